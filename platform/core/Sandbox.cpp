@@ -1,0 +1,121 @@
+#include "platform/core/Sandbox.h"
+
+#include "platform/core/Files.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+std::mutex homeMutex;
+std::string& homePath()
+{
+    static std::string* path = new std::string();
+    return *path;
+}
+
+void createFolders(const std::string& home)
+{
+    files::createDirectories(files::join(home, "Documents"));
+    files::createDirectories(files::join(home, "Library/Caches"));
+    files::createDirectories(files::join(home, "Library/Preferences"));
+    files::createDirectories(files::join(home, "tmp"));
+}
+
+}  // namespace
+
+std::string Sandbox::defaultHome()
+{
+    if (const char* env = std::getenv("PELORA_HOME"); env && *env)
+        return env;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return files::join(data, "pelorareader");
+    const char* user = std::getenv("HOME");
+    return files::join(user && *user ? user : "/tmp", ".local/share/pelorareader");
+}
+
+std::string Sandbox::home()
+{
+    std::lock_guard lock(homeMutex);
+    if (homePath().empty()) {
+        homePath() = defaultHome();
+        createFolders(homePath());
+    }
+    return homePath();
+}
+
+void Sandbox::setHome(const std::string& path)
+{
+    std::lock_guard lock(homeMutex);
+    homePath() = path;
+    createFolders(path);
+}
+
+std::string Sandbox::documentsDirectory() { return files::join(home(), "Documents"); }
+std::string Sandbox::cachesDirectory() { return files::join(home(), "Library/Caches"); }
+std::string Sandbox::preferencesDirectory() { return files::join(home(), "Library/Preferences"); }
+std::string Sandbox::temporaryDirectory() { return files::join(home(), "tmp"); }
+
+Bundle& Bundle::main()
+{
+    static Bundle* bundle = new Bundle();
+    return *bundle;
+}
+
+Bundle::Bundle()
+{
+    if (const char* env = std::getenv("PELORA_RESOURCES"); env && *env)
+        roots_.push_back(env);
+    roots_.push_back(PELORA_RESOURCES_DIR);
+    roots_.push_back(PELORA_GENERATED_RESOURCES_DIR);
+}
+
+void Bundle::addResourceDirectory(const std::string& directory)
+{
+    std::lock_guard lock(mutex_);
+    roots_.insert(roots_.begin(), directory);
+    info_.reset();
+}
+
+std::optional<std::string> Bundle::pathForResource(const std::string& fileName) const
+{
+    // A name that climbs out of the bundle is not a resource.
+    if (fileName.empty() || fileName.front() == '/' || fileName.find("..") != std::string::npos)
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    for (auto& root : roots_) {
+        std::string path = files::join(root, fileName);
+        if (files::exists(path) && !files::isDirectory(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type) const
+{
+    return pathForResource(type.empty() ? name : name + "." + type);
+}
+
+std::optional<std::string> Bundle::infoValue(const std::string& key) const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (info_) {
+            auto* value = info_->find(key);
+            if (value && value->string())
+                return *value->string();
+            return std::nullopt;
+        }
+    }
+    auto path = pathForResource("Info", "plist");
+    auto info = path ? readPropertyListFile(*path) : std::nullopt;
+    std::lock_guard lock(mutex_);
+    info_ = info.value_or(PlistValue());
+    auto* value = info_->find(key);
+    if (value && value->string())
+        return *value->string();
+    return std::nullopt;
+}
+
+}  // namespace platform

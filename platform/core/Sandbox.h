@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/core/PropertyList.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The application's home, laid out as the phone lays out an app's sandbox:
+// Documents, Library/Caches, Library/Preferences and tmp. The default home
+// is $XDG_DATA_HOME/pelorareader (~/.local/share/pelorareader); PELORA_HOME
+// or the option --home choose another; tests use a fresh temporary folder.
+class Sandbox {
+public:
+    static std::string home();
+    static std::string documentsDirectory();
+    static std::string cachesDirectory();
+    static std::string preferencesDirectory();
+    static std::string temporaryDirectory();
+
+    // Makes `path` the home and creates its folders.
+    static void setHome(const std::string& path);
+    static std::string defaultHome();
+};
+
+// The application bundle: the resources folder (the repository's
+// resources/, and the build's generated resources), plus the information
+// keys of "Info.plist".
+class Bundle {
+public:
+    static Bundle& main();
+
+    // The path of "name.type" in the first resource folder that has it.
+    std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
+    std::optional<std::string> pathForResource(const std::string& fileName) const;
+    std::optional<std::string> infoValue(const std::string& key) const;
+
+    const std::vector<std::string>& resourceDirectories() const { return roots_; }
+    // Tests: look in `directory` first.
+    void addResourceDirectory(const std::string& directory);
+
+private:
+    Bundle();
+    std::vector<std::string> roots_;
+    mutable std::mutex mutex_;
+    mutable std::optional<PlistValue> info_;
+};
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "platform/net/HttpTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class HttpRequest;
+class RequestQueue;
+class ResponseCache;
+
+// What a request tells its delegate, always on the main run loop. The link
+// does not keep the delegate alive: an owner that goes away first calls
+// clearDelegatesAndCancel(), after which nothing more arrives.
+class HttpRequestDelegate {
+public:
+    virtual ~HttpRequestDelegate() = default;
+    virtual void requestStarted(HttpRequest&) {}
+    // The status line and headers are in; the body has not been read yet.
+    virtual void requestDidReceiveResponseHeaders(HttpRequest&, const HeaderMap&) {}
+    // A reply read in full (any HTTP status), or a stored reply from the cache.
+    virtual void requestFinished(HttpRequest&) {}
+    // No reply: see error().
+    virtual void requestFailed(HttpRequest&) {}
+};
+
+// Receives a download's progress on the main run loop: the fraction of the
+// whole file held so far, a resumed part included.
+class ProgressReceiver {
+public:
+    virtual ~ProgressReceiver() = default;
+    virtual void setProgress(float progress) = 0;
+};
+
+// One HTTP request over libcurl. Made on the main thread; its transfer runs
+// on the client's own thread; every callback comes back on the main run loop.
+// A running request is kept alive by the client until it ends, so its owner
+// may drop it at any time.
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+public:
+    static std::shared_ptr<HttpRequest> create(const std::string& url);
+    ~HttpRequest();
+
+    const std::string& url() const { return url_; }
+
+    // --- Building (before start) ---
+    void setRequestMethod(const std::string& method) { method_ = method; }  // "GET" (default) or "POST"
+    const std::string& requestMethod() const { return method_; }
+    void setTimeOutSeconds(double seconds) { timeout_ = seconds; }  // 10 s by default
+    double timeOutSeconds() const { return timeout_; }
+    void addRequestHeader(const std::string& name, const std::string& value);
+    const HeaderMap& requestHeaders() const { return requestHeaders_; }
+
+    // POST bodies: a raw body, or form fields (url-encoded, or multipart as
+    // soon as a file is added).
+    void setPostBody(std::string body, std::string contentType);
+    void addPostValue(const std::string& name, const std::string& value);
+    void addFile(const std::string& key, const std::string& path, const std::string& fileName, const std::string& contentType);
+    void addData(const std::string& key, std::string data, const std::string& fileName, const std::string& contentType);
+
+    void setUserInfo(UserInfo info) { userInfo_ = std::move(info); }
+    const UserInfo& userInfo() const { return userInfo_; }
+
+    void setDelegate(HttpRequestDelegate* delegate) { delegate_ = delegate; }
+    HttpRequestDelegate* delegate() const { return delegate_; }
+
+    // --- Response cache ---
+    void setResponseCache(std::shared_ptr<ResponseCache> cache) { cache_ = std::move(cache); }
+    const std::shared_ptr<ResponseCache>& responseCache() const { return cache_; }
+    void setCachePolicy(int policy) { cachePolicy_ = policy; }
+    int cachePolicy() const { return cachePolicy_; }
+    void setCacheStoragePolicy(int policy) { storagePolicy_ = policy; }
+    int storagePolicy() const { return storagePolicy_; }
+    void setMaxAge(double seconds) { maxAge_ = seconds; }
+    double maxAge() const { return maxAge_; }
+    bool didUseCachedResponse() const { return usedCache_; }
+
+    // --- File downloads ---
+    // The body goes to the temporary file and is moved to the destination
+    // when complete. With resumption on, an existing temporary file is
+    // continued with a Range request; only a 206 reply starting at that
+    // offset is appended, any other reply starts the file over. For
+    // downloads the time-out is an idle time-out.
+    void setDownloadDestinationPath(const std::string& path) { destination_ = path; }
+    const std::string& downloadDestinationPath() const { return destination_; }
+    void setTemporaryFileDownloadPath(const std::string& path) { temporary_ = path; }
+    const std::string& temporaryFileDownloadPath() const { return temporary_; }
+    void setAllowResumeForFileDownloads(bool allow) { allowResume_ = allow; }
+    bool allowResumeForFileDownloads() const { return allowResume_; }
+    void setDownloadProgressDelegate(std::weak_ptr<ProgressReceiver> receiver) { progress_ = std::move(receiver); }
+    void setShowAccurateProgress(bool accurate) { accurateProgress_ = accurate; }
+
+    // --- Running ---
+    // Through the client's shared queue, which runs at most 4 at once.
+    void startAsynchronous();
+    // Blocks the calling thread until the reply or the time-out; callbacks
+    // are not sent. Answers whether a reply was read.
+    bool startSynchronous();
+    void cancel();                  // reports requestFailed with Kind::Cancelled
+    void clearDelegatesAndCancel(); // reports nothing, ever again
+
+    // --- Reply ---
+    int responseStatusCode() const { return status_; }
+    const HeaderMap& responseHeaders() const { return responseHeaders_; }
+    bool hasResponseHeaders() const { return haveHeaders_; }
+    std::optional<std::string> responseHeader(const std::string& name) const;  // any letter case
+    const std::string& responseData() const { return body_; }
+    bool isResponseCompressed() const { return compressed_; }
+    bool isComplete() const { return complete_; }
+    bool isCancelled() const { return cancelled_; }
+    bool isExecuting() const { return executing_; }
+    const std::optional<HttpError>& error() const { return error_; }
+    // Bytes of the body held so far and the whole size when known (for a
+    // resumed download both count the earlier part).
+    uint64_t totalBytesRead() const { return bytesRead_; }
+    std::optional<uint64_t> totalContentLength() const { return totalLength_; }
+
+private:
+    explicit HttpRequest(std::string url);
+    friend class HttpClient;
+    friend class RequestQueue;
+
+    std::string url_;
+    std::string method_ = "GET";
+    double timeout_ = 10.0;
+    HeaderMap requestHeaders_;
+    std::string postBody_;
+    std::string postContentType_;
+    struct FormPart {
+        std::string name, value, path, fileName, contentType;
+        bool isFile = false;
+    };
+    std::vector<FormPart> formParts_;
+    UserInfo userInfo_;
+    HttpRequestDelegate* delegate_ = nullptr;
+    std::shared_ptr<ResponseCache> cache_;
+    int cachePolicy_ = UseDefaultCachePolicy;
+    int storagePolicy_ = CacheForSessionDurationCacheStoragePolicy;
+    double maxAge_ = 0;
+    std::string destination_;
+    std::string temporary_;
+    bool allowResume_ = false;
+    std::weak_ptr<ProgressReceiver> progress_;
+    bool accurateProgress_ = false;
+    std::weak_ptr<RequestQueue> queue_;
+
+    // Reply state: written by the transfer thread before the matching
+    // callback is posted, read on the main thread after it.
+    int status_ = 0;
+    HeaderMap responseHeaders_;
+    bool haveHeaders_ = false;
+    std::string body_;
+    bool compressed_ = false;
+    std::atomic<bool> complete_{false};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> detached_{false};
+    std::atomic<bool> executing_{false};
+    bool usedCache_ = false;
+    std::optional<HttpError> error_;
+    std::atomic<uint64_t> bytesRead_{0};
+    std::optional<uint64_t> totalLength_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace platform

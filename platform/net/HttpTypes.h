@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/NotificationCenter.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Reply or request headers, names as sent. Look-ups by exact name use the
+// map; findHeaderIgnoringCase is the case-insensitive one.
+using HeaderMap = std::map<std::string, std::string>;
+
+std::optional<std::string> findHeaderIgnoringCase(const HeaderMap& headers, const std::string& name);
+
+// Why a request failed (never "the server said no": any HTTP status is a reply).
+struct HttpError {
+    enum class Kind {
+        ConnectionFailure,  // no connection, refused, dropped, DNS
+        Timeout,            // no reply (or, for downloads, no bytes) within the time-out
+        Cancelled,
+        InvalidUrl,         // empty, malformed or not http/https
+        TooManyRedirects,
+        FileError,          // a download's temporary or destination file
+        Other,
+    };
+    Kind kind = Kind::Other;
+    std::string message;
+    // Never filled by the client; callers may look for "error-code" here.
+    UserInfo userInfo;
+};
+
+// The cache policy of a request: a sum of these flags.
+enum CachePolicy : int {
+    UseDefaultCachePolicy = 0,
+    DoNotReadFromCacheCachePolicy = 1,
+    DoNotWriteToCacheCachePolicy = 2,
+    AskServerIfModifiedWhenStaleCachePolicy = 4,
+    AskServerIfModifiedCachePolicy = 8,
+    OnlyLoadIfNotCachedCachePolicy = 16,
+    DontLoadCachePolicy = 32,
+    FallbackToCacheIfLoadFailsCachePolicy = 64,
+};
+
+enum StoragePolicy : int {
+    CacheForSessionDurationCacheStoragePolicy = 0,
+    CachePermanentlyCacheStoragePolicy = 1,
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/core/Files.h"
+#include "tests/support/TestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+class FilesTest : public testsupport::PlatformTest {};
+
+TEST_F(FilesTest, FoldersAreMadeWithTheirParentsAndRemovedWhole)
+{
+    std::string deep = sandbox_->file("Application/7/articlemisc/cover");
+    ASSERT_TRUE(files::createDirectories(deep));
+    ASSERT_TRUE(files::writeFileAtomically(deep + "/7.jpg", "jpeg"));
+    EXPECT_EQ(files::fileSize(deep + "/7.jpg"), 4u);
+    EXPECT_TRUE(files::removeRecursively(sandbox_->file("Application/7")));
+    EXPECT_FALSE(files::exists(deep));
+    EXPECT_TRUE(files::removeRecursively(sandbox_->file("never-there")));
+    EXPECT_FALSE(files::fileSize(deep + "/7.jpg"));
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesContentAndSetsTheMode)
+{
+    std::string path = sandbox_->file("secret");
+    ASSERT_TRUE(files::writeFileAtomically(path, "one", 0600));
+    ASSERT_TRUE(files::writeFileAtomically(path, "two", 0600));
+    EXPECT_EQ(files::readFile(path), "two");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FilesTest, ExtendedAttributesLiveInTheUserNamespace)
+{
+    std::string folder = sandbox_->file("Application");
+    ASSERT_TRUE(files::createDirectories(folder));
+    if (!files::setExtendedAttribute(folder, "probe", "1"))
+        GTEST_SKIP() << "this file system keeps no user extended attributes";
+    EXPECT_EQ(files::extendedAttribute(folder, "probe"), "1");
+    EXPECT_FALSE(files::extendedAttribute(folder, "absent"));
+}
+
+TEST_F(FilesTest, JoinPutsOneSlashBetweenParts)
+{
+    EXPECT_EQ(files::join("/a", "b"), "/a/b");
+    EXPECT_EQ(files::join("/a/", "/Application/1.zip"), "/a/Application/1.zip");
+    EXPECT_EQ(files::join("/a", "/b"), "/a/b");
+    EXPECT_EQ(files::join("", "b"), "b");
+}
+
+}  // namespace

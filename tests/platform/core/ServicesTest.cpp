@@ -1,0 +1,125 @@
+#include "platform/core/AnalyticsClient.h"
+#include "platform/core/Device.h"
+#include "platform/core/Files.h"
+#include "platform/core/HardwareAddress.h"
+#include "platform/core/Md5.h"
+#include "platform/core/Reachability.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UrlOpener.h"
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+class ServicesTest : public testsupport::PlatformTest {
+protected:
+    void TearDown() override
+    {
+        ::unsetenv("PELORA_CATALOGUE_BASE_URL");
+        ::unsetenv("PELORA_SETTINGS");
+        UrlOpener::setHandler(nullptr);
+        testsupport::PlatformTest::TearDown();
+    }
+};
+
+TEST_F(ServicesTest, SettingsComeFromDefaultsThenOwnFileThenEnvironmentThenCode)
+{
+    auto& settings = Settings::shared();
+    EXPECT_EQ(settings.get("system_version"), "6.1");
+    EXPECT_EQ(settings.get("microblog_app_secret"), "");  // no secret in the repository
+
+    std::string own = sandbox_->file("own.json");
+    ASSERT_TRUE(files::writeFileAtomically(own, R"({"catalogue_base_url": "http://own", "screen": "320x568"})"));
+    ::setenv("PELORA_SETTINGS", own.c_str(), 1);
+    settings.reload();
+    EXPECT_EQ(settings.get("catalogue_base_url"), "http://own");
+    EXPECT_EQ(settings.get("screen"), "320x568");
+
+    ::setenv("PELORA_CATALOGUE_BASE_URL", "http://127.0.0.1:9", 1);
+    settings.reload();
+    EXPECT_EQ(settings.get("catalogue_base_url"), "http://127.0.0.1:9");
+
+    settings.set("catalogue_base_url", "http://code");
+    EXPECT_EQ(settings.get("catalogue_base_url"), "http://code");
+    EXPECT_EQ(Settings::environmentName("catalogue_base_url"), "PELORA_CATALOGUE_BASE_URL");
+}
+
+TEST_F(ServicesTest, ScreenSizeAndScaleFollowTheSettings)
+{
+    auto& screen = Screen::main();
+    EXPECT_EQ(screen.width(), 320);
+    EXPECT_EQ(screen.height(), 480);
+    EXPECT_EQ(screen.pixelWidth(), 640);
+    Settings::shared().set("screen", "320x568");
+    EXPECT_EQ(screen.pixelHeight(), 1136);
+    Settings::shared().set("screen", "garbage");
+    EXPECT_EQ(screen.height(), 480);
+    Settings::shared().set("screen_scale", "1");
+    EXPECT_EQ(screen.pixelWidth(), 320);
+}
+
+TEST_F(ServicesTest, Md5MatchesKnownDigests)
+{
+    EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(md5Hex("The quick brown fox jumps over the lazy dog", HexCase::Upper), "9E107D9D372BB6826BD81D3542A419D6");
+    EXPECT_EQ(md5Hex("中"), md5Hex("\xE4\xB8\xAD"));
+}
+
+TEST_F(ServicesTest, FallbackIdentityIsStableAndLocallyAdministered)
+{
+    auto a = fallbackHardwareAddress();
+    EXPECT_EQ(a, fallbackHardwareAddress());
+    EXPECT_EQ(a[0] & 0x02, 0x02);
+    EXPECT_EQ(a[0] & 0x01, 0x00);
+    EXPECT_FALSE(readHardwareAddress("no-such-interface0"));
+}
+
+TEST_F(ServicesTest, ReachabilityCanBeForced)
+{
+    Settings::shared().set("reachability", "offline");
+    EXPECT_FALSE(Reachability::isInternetReachable());
+    Settings::shared().set("reachability", "online");
+    EXPECT_TRUE(Reachability::isInternetReachable());
+}
+
+TEST_F(ServicesTest, OnlyWebLinksAreOpened)
+{
+    std::vector<std::string> opened;
+    UrlOpener::setHandler([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(UrlOpener::open("http://example.org/update"));
+    EXPECT_TRUE(UrlOpener::open("HTTPS://example.org/app"));
+    for (std::string refused : {"file:///etc/passwd", "javascript:alert(1)", "itms-apps://x", "-n http://x",
+             "http://a b", "http://x\n--y", ""})
+        EXPECT_FALSE(UrlOpener::open(refused)) << refused;
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(ServicesTest, AnalyticsRemembersItsStartAndSendsNothing)
+{
+    auto& analytics = AnalyticsClient::shared();
+    analytics.reset();
+    analytics.setAppVersion("2.1.2");
+    analytics.startWithAppkey("0123456789abcdef01234567", 0, std::nullopt);
+    analytics.updateOnlineConfig();
+    EXPECT_TRUE(analytics.started());
+    EXPECT_EQ(analytics.appVersion(), "2.1.2");
+    EXPECT_EQ(analytics.calls().size(), 3u);
+}
+
+TEST_F(ServicesTest, BundleFindsResourcesAndInformationKeys)
+{
+    EXPECT_TRUE(Bundle::main().pathForResource("settings", "json"));
+    EXPECT_FALSE(Bundle::main().pathForResource("../CMakeLists", "txt"));
+    EXPECT_EQ(Bundle::main().infoValue("CFBundleShortVersionString"), "2.1.2");
+    EXPECT_TRUE(files::isDirectory(Sandbox::documentsDirectory()));
+    EXPECT_TRUE(files::isDirectory(Sandbox::cachesDirectory()));
+}
+
+}  // namespace
