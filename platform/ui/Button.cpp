@@ -9,6 +9,11 @@
 
 namespace platform {
 
+namespace {
+// A disabled button shows a picture without a disabled variant faded.
+constexpr double kDisabledAlpha = 0.45;
+}  // namespace
+
 Button::Button(Type type)
     : type_(type)
 {
@@ -220,9 +225,9 @@ void Button::layoutSubviews()
     imageView_->setHidden(!image);
     imageView_->setImage(image);
     imageView_->setFrame(imageRectForContentRect(content));
-    bool ownHighlight = isHighlighted() && images_.count(state()) != 0;
-    imageView_->setDimmed((isHighlighted() && adjustsWhenHighlighted_ && !ownHighlight) ||
-        (!isEnabled() && adjustsWhenDisabled_ && images_.count(state()) == 0));
+    bool own = images_.count(state()) != 0;
+    imageView_->setDimmed(isHighlighted() && adjustsWhenHighlighted_ && !own);
+    imageView_->setAlpha(!isEnabled() && adjustsWhenDisabled_ && !own ? kDisabledAlpha : 1);
 }
 
 Size Button::sizeThatFits(Size) const
@@ -259,10 +264,9 @@ void Button::drawRect(DrawingContext& context, const Rect& rect)
     if (type_ == Type::RoundedRect && !currentBackgroundImage())
         drawRoundedRect(context, rect);
     if (auto background = currentBackgroundImage()) {
-        bool ownHighlight = isHighlighted() && backgrounds_.count(state()) != 0;
-        bool dim = (isHighlighted() && adjustsWhenHighlighted_ && !ownHighlight) ||
-            (!isEnabled() && adjustsWhenDisabled_ && backgrounds_.count(state()) == 0);
-        if (dim) {
+        bool own = backgrounds_.count(state()) != 0;
+        if (isHighlighted() && adjustsWhenHighlighted_ && !own) {
+            // Darkened where the picture is opaque.
             cairo_t* cr = context.cairo();
             cairo_push_group(cr);
             background->draw(context, rect);
@@ -272,6 +276,8 @@ void Button::drawRect(DrawingContext& context, const Rect& rect)
             cairo_set_source_rgba(cr, 0, 0, 0, 0.35 * context.alpha());
             cairo_mask(cr, picture);
             cairo_pattern_destroy(picture);
+        } else if (!isEnabled() && adjustsWhenDisabled_ && !own) {
+            background->draw(context, rect, kDisabledAlpha);
         } else {
             background->draw(context, rect);
         }

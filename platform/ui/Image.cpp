@@ -177,12 +177,6 @@ std::shared_ptr<Image> Image::named(const std::string& name)
 {
     if (name.empty())
         return nullptr;
-    {
-        std::lock_guard lock(cacheMutex);
-        auto found = namedCache().find(name);
-        if (found != namedCache().end())
-            return found->second;
-    }
     std::string base = name;
     std::string type = "png";
     for (const char* ext : {".png", ".jpg", ".jpeg", ".PNG", ".JPG"}) {
@@ -192,8 +186,16 @@ std::shared_ptr<Image> Image::named(const std::string& name)
             break;
         }
     }
+    bool retina = Screen::main().scale() >= 2;
+    std::string key = base + "." + type + (retina ? "@2" : "@1");
+    {
+        std::lock_guard lock(cacheMutex);
+        auto found = namedCache().find(key);
+        if (found != namedCache().end())
+            return found->second;
+    }
     std::shared_ptr<Image> image;
-    if (Screen::main().scale() >= 2 && base.find("@2x") == std::string::npos)
+    if (retina && base.find("@2x") == std::string::npos)
         if (auto path = Bundle::main().pathForResource(base + "@2x", type))
             if (auto bytes = files::readFile(*path))
                 image = fromData(*bytes, 2);
@@ -203,7 +205,7 @@ std::shared_ptr<Image> Image::named(const std::string& name)
                 image = fromData(*bytes, base.find("@2x") != std::string::npos ? 2 : 1);
     if (image) {
         std::lock_guard lock(cacheMutex);
-        namedCache()[name] = image;
+        namedCache()[key] = image;
     }
     return image;
 }

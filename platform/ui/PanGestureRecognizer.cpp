@@ -53,7 +53,7 @@ Point PanGestureRecognizer::velocityInView(const View* view) const
 void PanGestureRecognizer::sample(TimeInterval time)
 {
     samples_.emplace_back(time, lastCentre_);
-    while (samples_.size() > 2 && time - samples_.front().first > kVelocityWindow)
+    while (samples_.size() > 2 && time - samples_[1].first > kVelocityWindow)
         samples_.pop_front();
 }
 

@@ -80,6 +80,12 @@ void TextLayout::rebuild()
         layout_ = pango_layout_new(pangoContext());
     pango_layout_set_font_description(layout_, font_->description());
     pango_layout_set_text(layout_, text_.c_str(), static_cast<int>(text_.size()));
+    // Every line as high as the font's line, whichever faces it holds, so that
+    // Latin-only and Chinese lines measure alike.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_line_height_new_absolute(units(font_->lineHeight())));
+    pango_layout_set_attributes(layout_, attributes);
+    pango_attr_list_unref(attributes);
     pango_layout_set_alignment(layout_,
         alignment_ == TextAlignment::Center      ? PANGO_ALIGN_CENTER
             : alignment_ == TextAlignment::Right ? PANGO_ALIGN_RIGHT
@@ -150,6 +156,8 @@ void TextLayout::rebuild()
 
 Size TextLayout::size() const { return size_; }
 int TextLayout::lineCount() const { return lineCount_; }
+
+int TextLayout::unknownGlyphCount() const { return layout_ ? pango_layout_get_unknown_glyphs_count(layout_) : 0; }
 
 void TextLayout::draw(DrawingContext& context, Point origin, const Color& color,
     const std::optional<TextShadow>& shadow) const

@@ -42,6 +42,8 @@ public:
     // The size the text takes, in whole points.
     Size size() const;
     int lineCount() const;
+    // Characters no installed face could show (drawn as boxes).
+    int unknownGlyphCount() const;
     // Draws the text with its top-left at `origin`; alignment is within the width given to set().
     void draw(DrawingContext& context, Point origin, const Color& color,
         const std::optional<TextShadow>& shadow = std::nullopt) const;

@@ -116,6 +116,10 @@ void TouchDispatcher::handle(const std::vector<TouchInput>& inputs)
     for (int p = 0; p < 4; ++p)
         if (!byPhase[p].empty())
             deliverToViews(byPhase[p], event, phases[p]);
+    // Lifted fingers are done with their views.
+    for (int p = 2; p < 4; ++p)
+        for (const auto& touch : byPhase[p])
+            touch->cancelledForView = true;
 
     for (const auto& touch : byPhase[2]) {
         lastTapLocation_ = touch->windowLocation();
@@ -182,7 +186,7 @@ void TouchDispatcher::cancelForViews(const TouchSet& touches, const Event& event
 {
     TouchSet taken;
     for (const auto& touch : touches) {
-        if (touch->cancelledForView || done(touch->phase()))
+        if (touch->cancelledForView)
             continue;
         touch->cancelledForView = true;
         if (touch->deliveredToView)
