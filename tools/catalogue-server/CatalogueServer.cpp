@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -18,7 +19,11 @@
 #include <regex>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #ifndef CATALOGUE_SERVER_DATA_DIR
 #define CATALOGUE_SERVER_DATA_DIR "tools/catalogue-server/data"
@@ -161,6 +166,30 @@ std::string notZipBody(int issueId)
     for (int i = 0; i < 40; ++i)
         html += "<!-- maintenance -->\n";
     return html + "</body></html>\n";
+}
+
+// The library keeps an idle keep-alive connection open until its time-out
+// runs out and offers no way to reach it; so a stop finds the connections
+// that were accepted on `port` among the process's descriptors and shuts them.
+void shutDownConnections(int port)
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return;
+    while (dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (!end || *end != '\0' || fd == ::dirfd(fds))
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+            ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+    }
+    ::closedir(fds);
 }
 
 }  // namespace
@@ -847,6 +876,7 @@ void CatalogueServer::stop()
     d.wake.notify_all();
     if (d.thread.joinable()) {
         d.http.stop();
+        shutDownConnections(d.port);
         d.thread.join();
     }
 }

@@ -129,6 +129,21 @@ TEST_F(SwitchTest, StopEndsADelayedRequest)
     EXPECT_FALSE(server->isRunning());
 }
 
+TEST_F(SwitchTest, StopClosesIdleKeepAliveConnections)
+{
+    // Were the idle connection left to its time-out, this test would outlive
+    // its own time limit.
+    catalogue::ServerOptions options;
+    options.keepAliveSeconds = 1000;
+    auto server = std::make_unique<catalogue::CatalogueServer>(options);
+    ASSERT_TRUE(server->start());
+    httplib::Client client(server->baseUrl());
+    client.set_keep_alive(true);
+    ASSERT_TRUE(client.Get("/pictures/logo/101.png"));
+    server->stop();
+    EXPECT_FALSE(server->isRunning());
+}
+
 TEST_F(SwitchTest, DroppedConnectionDeliversExactlyThePrefix)
 {
     server_.switches().setDropPackageAfter(100'000);
