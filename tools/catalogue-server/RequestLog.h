@@ -16,7 +16,9 @@ struct LoggedRequest {
     std::string target;  // path and query exactly as sent
     std::string path;    // the target before "?", still percent-encoded
     std::string query;   // the target after "?", still percent-encoded
-    std::vector<std::pair<std::string, std::string>> headers;  // names as sent, in order
+    // Names as sent, in order. Values are percent-decoded (the HTTP library
+    // does so for every header but Location and Referer); the query is raw.
+    std::vector<std::pair<std::string, std::string>> headers;
 
     // First header of that name, compared without case.
     std::optional<std::string> header(const std::string& name) const;
