@@ -143,8 +143,9 @@ void drawPoster(cairo_t* cr, const Card& card)
 void drawBanner(cairo_t* cr, const Card& card)
 {
     const double w = card.width, h = card.height, margin = h * 0.12;
+    const double size = g_utf8_strlen(card.heading.c_str(), -1) <= 10 ? h * 0.17 : h * 0.12;
     double y = h * 0.16;
-    y += drawText(cr, card.heading, "Noto Serif CJK SC", h * 0.17, true, margin, y, w - 2 * margin,
+    y += drawText(cr, card.heading, "Noto Serif CJK SC", size, true, margin, y, w - 2 * margin,
                   PANGO_ALIGN_LEFT, 1.0);
     y += drawText(cr, card.subheading, "Noto Sans CJK SC", h * 0.09, false, margin, y + h * 0.04, w - 2 * margin,
                   PANGO_ALIGN_LEFT, 0.9);
