@@ -1,0 +1,317 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/core/RunLoop.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kSharedQueueLimit = 4;
+// How long the thread sleeps with transfers running: downloads' idle
+// time-outs are checked at least this often.
+constexpr int kBusyPollMs = 250;
+constexpr int kIdlePollMs = 10000;
+
+}  // namespace
+
+HttpClient& HttpClient::shared()
+{
+    // Never destroyed: requests and queues may still reach it while the
+    // process ends. The thread is stopped at exit.
+    static HttpClient* client = [] {
+        auto* made = new HttpClient();
+        std::atexit([] { HttpClient::shared().shutdown(); });
+        return made;
+    }();
+    return *client;
+}
+
+HttpClient::HttpClient()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    sharedQueue_ = RequestQueue::create();
+    sharedQueue_->setMaxConcurrentOperationCount(kSharedQueueLimit);
+    sharedQueue_->setShouldCancelAllRequestsOnFailure(false);
+    sharedQueue_->go();
+    thread_ = std::thread([this] { run(); });
+}
+
+void HttpClient::shutdown()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+    }
+    if (thread_.joinable())
+        thread_.join();
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        commands_.clear();
+        stopped_ = true;
+    }
+    auto queue = std::move(sharedQueue_);
+    queue.reset();
+    auto active = std::move(active_);
+    active.clear();
+    curl_global_cleanup();
+}
+
+// --- Main thread ------------------------------------------------------------
+
+std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
+{
+    std::shared_ptr<HttpRequest> view(new HttpRequest(request.url_));
+    view->method_ = request.method_;
+    view->timeout_ = request.timeout_;
+    view->requestHeaders_ = request.requestHeaders_;
+    view->postBody_ = request.postBody_;
+    view->postContentType_ = request.postContentType_;
+    view->formParts_ = request.formParts_;
+    view->cache_ = request.cache_;
+    view->cachePolicy_ = request.cachePolicy_;
+    view->storagePolicy_ = request.storagePolicy_;
+    view->maxAge_ = request.maxAge_;
+    view->destination_ = request.destination_;
+    view->temporary_ = request.temporary_;
+    view->allowResume_ = request.allowResume_;
+    return view;
+}
+
+void HttpClient::start(const std::shared_ptr<HttpRequest>& request)
+{
+    uint64_t id = ++nextId_;
+    request->transferId_ = id;
+    request->phase_ = HttpRequest::Phase::Running;
+    request->executing_ = true;
+    active_[id] = request;
+    RunLoop::main().post([id] {
+        TransferEvent started;
+        started.type = TransferEvent::Type::Started;
+        HttpClient::shared().deliver(id, started);
+    });
+    auto sink = [id](TransferEvent&& event) {
+        auto posted = std::make_shared<TransferEvent>(std::move(event));
+        RunLoop::main().post([id, posted] { HttpClient::shared().deliver(id, *posted); });
+    };
+    send({std::make_unique<Transfer>(id, makeView(*request), std::move(sink)), 0});
+}
+
+void HttpClient::cancel(const HttpRequest& request)
+{
+    send({nullptr, request.transferId_});
+}
+
+void HttpClient::send(Command command)
+{
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        return;
+    commands_.push_back(std::move(command));
+    curl_multi_wakeup(multi_);
+}
+
+void HttpClient::apply(HttpRequest& request, TransferEvent& event)
+{
+    request.bytesRead_ = event.bytesRead;
+    request.totalLength_ = event.totalLength;
+    if (event.type == TransferEvent::Type::Progress || event.type == TransferEvent::Type::Started)
+        return;
+    if (event.haveHeaders) {
+        request.status_ = event.status;
+        request.responseHeaders_ = event.headers;
+        request.haveHeaders_ = true;
+        request.compressed_ = event.compressed;
+    }
+    request.usedCache_ = event.usedCache;
+    if (event.type == TransferEvent::Type::End) {
+        request.body_ = std::move(event.body);
+        request.error_ = event.error;
+        request.complete_ = true;
+    }
+}
+
+void HttpClient::deliverProgress(HttpRequest& request, float progress)
+{
+    if (request.detached_ || progress <= request.progressDelivered_)
+        return;
+    auto receiver = request.progress_.lock();
+    if (!receiver)
+        return;
+    request.progressDelivered_ = progress;
+    receiver->setProgress(progress);
+}
+
+void HttpClient::deliver(uint64_t id, TransferEvent& event)
+{
+    auto found = active_.find(id);
+    if (found == active_.end())
+        return;
+    // Kept alive through the callbacks, whatever they drop.
+    std::shared_ptr<HttpRequest> request = found->second;
+    switch (event.type) {
+    case TransferEvent::Type::Started:
+        if (!request->detached_ && request->delegate_)
+            request->delegate_->requestStarted(*request);
+        break;
+    case TransferEvent::Type::Headers:
+        apply(*request, event);
+        if (!request->detached_ && request->delegate_)
+            request->delegate_->requestDidReceiveResponseHeaders(*request, request->responseHeaders_);
+        break;
+    case TransferEvent::Type::Progress:
+        apply(*request, event);
+        deliverProgress(*request, event.progress);
+        break;
+    case TransferEvent::Type::End:
+        active_.erase(found);
+        finish(request, event);
+        break;
+    }
+}
+
+void HttpClient::finish(const std::shared_ptr<HttpRequest>& request, TransferEvent& event)
+{
+    apply(*request, event);
+    request->phase_ = HttpRequest::Phase::Ended;
+    request->executing_ = false;
+    bool failed = !event.finished || request->cancelled_;
+    if (request->cancelled_)
+        request->error_ = HttpError{HttpError::Kind::Cancelled, "cancelled", {}};
+    std::shared_ptr<RequestQueue> queue = request->queue_.lock();
+    if (queue)
+        queue->remove(*request);
+    if (!failed && event.fileComplete)
+        deliverProgress(*request, 1.0f);
+    // The progress receiver may have detached the request.
+    if (!request->detached_) {
+        RequestQueueDelegate* queueDelegate = queue ? queue->delegate_ : nullptr;
+        if (queueDelegate) {
+            failed ? queueDelegate->requestFailed(*request) : queueDelegate->requestFinished(*request);
+        } else if (HttpRequestDelegate* delegate = request->delegate_) {
+            failed ? delegate->requestFailed(*request) : delegate->requestFinished(*request);
+        }
+    }
+    if (queue)
+        queue->requestEnded(failed && !request->cancelled_);
+}
+
+void HttpClient::finishCancelled(const std::shared_ptr<HttpRequest>& request)
+{
+    TransferEvent cancelled;
+    cancelled.type = TransferEvent::Type::End;
+    cancelled.error = HttpError{HttpError::Kind::Cancelled, "cancelled", {}};
+    finish(request, cancelled);
+}
+
+bool HttpClient::runSynchronously(HttpRequest& request)
+{
+    shared();  // the curl library is set up once, there
+    std::vector<TransferEvent> events;
+    request.phase_ = HttpRequest::Phase::Running;
+    request.executing_ = true;
+    {
+        Transfer transfer(0, makeView(request), [&events](TransferEvent&& event) { events.push_back(std::move(event)); },
+            &request.cancelled_);
+        transfer.runBlocking();
+    }
+    for (auto& event : events)
+        apply(request, event);
+    request.phase_ = HttpRequest::Phase::Ended;
+    request.executing_ = false;
+    if (request.cancelled_)
+        request.error_ = HttpError{HttpError::Kind::Cancelled, "cancelled", {}};
+    return request.complete_ && !request.error_;
+}
+
+// --- Transfer thread --------------------------------------------------------
+
+void HttpClient::run()
+{
+    for (;;) {
+        std::deque<Command> commands;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                break;
+            commands.swap(commands_);
+        }
+        for (auto& command : commands) {
+            if (command.transfer)
+                startTransfer(std::move(command.transfer));
+            else
+                endTransfer(command.cancelId, Ending::Cancelled);
+        }
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURLcode result = message->data.result;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (transfer)
+                endTransfer(transfer->id(), Ending::Completed, result);
+        }
+
+        auto now = Transfer::SteadyClock::now();
+        std::vector<uint64_t> idle;
+        for (const auto& [id, transfer] : transfers_) {
+            if (transfer->idleTimedOut(now))
+                idle.push_back(id);
+        }
+        for (uint64_t id : idle)
+            endTransfer(id, Ending::TimedOut);
+
+        curl_multi_poll(multi_, nullptr, 0, transfers_.empty() ? kIdlePollMs : kBusyPollMs, nullptr);
+    }
+    // The process is ending: nothing is reported any more.
+    for (auto& [id, transfer] : transfers_)
+        curl_multi_remove_handle(multi_, transfer->handle());
+    transfers_.clear();
+}
+
+void HttpClient::startTransfer(std::unique_ptr<Transfer> transfer)
+{
+    if (!transfer->begin())
+        return;  // already ended
+    if (curl_multi_add_handle(multi_, transfer->handle()) != CURLM_OK) {
+        transfer->abort(HttpError::Kind::Other, "cannot start the transfer");
+        return;
+    }
+    uint64_t id = transfer->id();
+    transfers_[id] = std::move(transfer);
+}
+
+void HttpClient::endTransfer(uint64_t id, Ending ending, CURLcode result)
+{
+    auto found = transfers_.find(id);
+    if (found == transfers_.end())
+        return;  // it ended already; its end is on the way
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    transfers_.erase(found);
+    curl_multi_remove_handle(multi_, transfer->handle());
+    switch (ending) {
+    case Ending::Completed:
+        transfer->complete(result);
+        break;
+    case Ending::Cancelled:
+        transfer->abort(HttpError::Kind::Cancelled, "cancelled");
+        break;
+    case Ending::TimedOut:
+        transfer->abort(HttpError::Kind::Timeout, "no data within the time-out");
+        break;
+    }
+}
+
+}  // namespace platform
