@@ -81,11 +81,9 @@ void HttpRequest::cancel()
 {
     if (phase_ == Phase::Waiting) {
         // Never started: the failure is reported from the run loop, like
-        // every other end.
+        // every other end; the queue lists the request until then.
         auto self = shared_from_this();
         cancelled_ = true;
-        if (auto queue = queue_.lock())
-            queue->remove(*this);
         phase_ = Phase::Ended;
         RunLoop::main().post([self] { HttpClient::shared().finishCancelled(self); });
     } else if (phase_ == Phase::Running && !cancelled_) {
