@@ -2,7 +2,13 @@
 
 #include "platform/core/RunLoop.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -10,12 +16,47 @@ namespace platform {
 namespace {
 
 constexpr int kSharedQueueLimit = 4;
-// How long the thread sleeps with transfers running: downloads' idle
+// As many as the downloads that run at once: each writes its own file.
+constexpr int kWorkers = 4;
+// How long a thread sleeps with transfers running: downloads' idle
 // time-outs are checked at least this often.
 constexpr int kBusyPollMs = 250;
 constexpr int kIdlePollMs = 10000;
 
 }  // namespace
+
+// One transfer thread and its curl multi handle. The main thread sends it
+// commands; everything else of it belongs to its thread.
+class HttpClient::Worker {
+public:
+    Worker();
+    ~Worker();
+
+    void startTransfer(std::unique_ptr<Transfer> transfer) { send({std::move(transfer), 0}); }
+    void cancelTransfer(uint64_t id) { send({nullptr, id}); }
+    void stop();
+
+    int load = 0;  // main thread: transfers sent and not yet ended
+
+private:
+    struct Command {
+        std::unique_ptr<Transfer> transfer;  // start this, or
+        uint64_t cancelId = 0;               // cancel this one
+    };
+    enum class Ending { Completed, Cancelled, TimedOut };
+
+    void send(Command command);
+    void run();
+    void begin(std::unique_ptr<Transfer> transfer);
+    void end(uint64_t id, Ending ending, CURLcode result = CURLE_OK);
+
+    CURLM* multi_ = nullptr;
+    std::unordered_map<uint64_t, std::unique_ptr<Transfer>> transfers_;
+    std::mutex mutex_;
+    std::deque<Command> commands_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 HttpClient& HttpClient::shared()
 {
@@ -32,32 +73,21 @@ HttpClient& HttpClient::shared()
 HttpClient::HttpClient()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
+    for (int i = 0; i < kWorkers; ++i)
+        workers_.push_back(std::make_unique<Worker>());
     sharedQueue_ = RequestQueue::create();
     sharedQueue_->setMaxConcurrentOperationCount(kSharedQueueLimit);
     sharedQueue_->setShouldCancelAllRequestsOnFailure(false);
     sharedQueue_->go();
-    thread_ = std::thread([this] { run(); });
 }
 
 void HttpClient::shutdown()
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
-        stopping_ = true;
-        curl_multi_wakeup(multi_);
-    }
-    if (thread_.joinable())
-        thread_.join();
-    curl_multi_cleanup(multi_);
-    multi_ = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        commands_.clear();
-        stopped_ = true;
-    }
+    if (stopped_)
+        return;
+    stopped_ = true;
+    for (auto& worker : workers_)
+        worker->stop();
     auto queue = std::move(sharedQueue_);
     queue.reset();
     auto active = std::move(active_);
@@ -92,7 +122,21 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request)
     request->transferId_ = id;
     request->phase_ = HttpRequest::Phase::Running;
     request->executing_ = true;
-    active_[id] = request;
+    Worker* worker = std::min_element(workers_.begin(), workers_.end(), [](const auto& a, const auto& b) {
+        return a->load < b->load;
+    })->get();
+    // A download continuing a partial file goes to the thread where an
+    // earlier transfer of that file may still be stopping, so that the
+    // earlier one has let go of the file before this one opens it.
+    if (!request->destination_.empty()) {
+        std::string temporary = request->effectiveTemporaryPath();
+        for (const auto& [otherId, other] : active_) {
+            if (!other.request->destination_.empty() && other.request->effectiveTemporaryPath() == temporary)
+                worker = other.worker;
+        }
+    }
+    ++worker->load;
+    active_[id] = {request, worker};
     RunLoop::main().post([id] {
         TransferEvent started;
         started.type = TransferEvent::Type::Started;
@@ -102,21 +146,14 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request)
         auto posted = std::make_shared<TransferEvent>(std::move(event));
         RunLoop::main().post([id, posted] { HttpClient::shared().deliver(id, *posted); });
     };
-    send({std::make_unique<Transfer>(id, makeView(*request), std::move(sink)), 0});
+    worker->startTransfer(std::make_unique<Transfer>(id, makeView(*request), std::move(sink)));
 }
 
 void HttpClient::cancel(const HttpRequest& request)
 {
-    send({nullptr, request.transferId_});
-}
-
-void HttpClient::send(Command command)
-{
-    std::lock_guard lock(mutex_);
-    if (stopping_)
-        return;
-    commands_.push_back(std::move(command));
-    curl_multi_wakeup(multi_);
+    auto found = active_.find(request.transferId_);
+    if (found != active_.end())
+        found->second.worker->cancelTransfer(request.transferId_);
 }
 
 void HttpClient::apply(HttpRequest& request, TransferEvent& event)
@@ -156,7 +193,7 @@ void HttpClient::deliver(uint64_t id, TransferEvent& event)
     if (found == active_.end())
         return;
     // Kept alive through the callbacks, whatever they drop.
-    std::shared_ptr<HttpRequest> request = found->second;
+    std::shared_ptr<HttpRequest> request = found->second.request;
     switch (event.type) {
     case TransferEvent::Type::Started:
         if (!request->detached_ && request->delegate_)
@@ -172,6 +209,7 @@ void HttpClient::deliver(uint64_t id, TransferEvent& event)
         deliverProgress(*request, event.progress);
         break;
     case TransferEvent::Type::End:
+        --found->second.worker->load;
         active_.erase(found);
         finish(request, event);
         break;
@@ -232,9 +270,42 @@ bool HttpClient::runSynchronously(HttpRequest& request)
     return request.complete_ && !request.error_;
 }
 
-// --- Transfer thread --------------------------------------------------------
+// --- Transfer threads -------------------------------------------------------
 
-void HttpClient::run()
+HttpClient::Worker::Worker()
+    : multi_(curl_multi_init())
+    , thread_([this] { run(); })
+{
+}
+
+HttpClient::Worker::~Worker() { stop(); }
+
+void HttpClient::Worker::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+    }
+    if (thread_.joinable())
+        thread_.join();
+    commands_.clear();
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+}
+
+void HttpClient::Worker::send(Command command)
+{
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        return;
+    commands_.push_back(std::move(command));
+    curl_multi_wakeup(multi_);
+}
+
+void HttpClient::Worker::run()
 {
     for (;;) {
         std::deque<Command> commands;
@@ -246,9 +317,9 @@ void HttpClient::run()
         }
         for (auto& command : commands) {
             if (command.transfer)
-                startTransfer(std::move(command.transfer));
+                begin(std::move(command.transfer));
             else
-                endTransfer(command.cancelId, Ending::Cancelled);
+                end(command.cancelId, Ending::Cancelled);
         }
 
         int running = 0;
@@ -261,7 +332,7 @@ void HttpClient::run()
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             if (transfer)
-                endTransfer(transfer->id(), Ending::Completed, result);
+                end(transfer->id(), Ending::Completed, result);
         }
 
         auto now = Transfer::SteadyClock::now();
@@ -271,7 +342,7 @@ void HttpClient::run()
                 idle.push_back(id);
         }
         for (uint64_t id : idle)
-            endTransfer(id, Ending::TimedOut);
+            end(id, Ending::TimedOut);
 
         curl_multi_poll(multi_, nullptr, 0, transfers_.empty() ? kIdlePollMs : kBusyPollMs, nullptr);
     }
@@ -281,7 +352,7 @@ void HttpClient::run()
     transfers_.clear();
 }
 
-void HttpClient::startTransfer(std::unique_ptr<Transfer> transfer)
+void HttpClient::Worker::begin(std::unique_ptr<Transfer> transfer)
 {
     if (!transfer->begin())
         return;  // already ended
@@ -293,7 +364,7 @@ void HttpClient::startTransfer(std::unique_ptr<Transfer> transfer)
     transfers_[id] = std::move(transfer);
 }
 
-void HttpClient::endTransfer(uint64_t id, Ending ending, CURLcode result)
+void HttpClient::Worker::end(uint64_t id, Ending ending, CURLcode result)
 {
     auto found = transfers_.find(id);
     if (found == transfers_.end())

@@ -132,6 +132,10 @@ public:
 
 private:
     explicit HttpRequest(std::string url);
+    std::string effectiveTemporaryPath() const
+    {
+        return temporary_.empty() ? destination_ + ".download" : temporary_;
+    }
     friend class HttpClient;
     friend class RequestQueue;
     friend class Transfer;

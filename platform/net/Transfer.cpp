@@ -158,7 +158,7 @@ bool Transfer::begin()
 {
     download_ = !view_->destination_.empty();
     if (download_)
-        temporaryPath_ = view_->temporary_.empty() ? view_->destination_ + ".download" : view_->temporary_;
+        temporaryPath_ = view_->effectiveTemporaryPath();
     if (!isHttpUrl(view_->url_)) {
         fail({Kind::InvalidUrl, "not an http or https address: " + view_->url_, {}});
         return false;

@@ -85,11 +85,11 @@ TEST_F(DownloadTest, PausedDownloadResumesByteIdentical)
     auto data = std::make_shared<const std::string>(makeData(4 * 1024 * 1024, 9));
     std::mutex lock;
     std::vector<std::string> ranges;
-    server.http().set_logger([&](const httplib::Request& request, const httplib::Response&) {
-        std::lock_guard hold(lock);
-        ranges.push_back(request.get_header_value("Range"));
-    });
-    serveData(server, "/package.zip", data, 32 * 1024, std::chrono::microseconds(2000));
+    serveData(server, "/package.zip", data, 32 * 1024, std::chrono::microseconds(2000),
+        [&](const httplib::Request& request) {
+            std::lock_guard hold(lock);
+            ranges.push_back(request.get_header_value("Range"));
+        });
     server.start();
 
     // Pause a quarter of the way: the delegates are detached and the
@@ -113,22 +113,41 @@ TEST_F(DownloadTest, PausedDownloadResumesByteIdentical)
     EXPECT_EQ(read(temporary()), data->substr(0, partial));
     EXPECT_FALSE(files::exists(destination()));
 
+    // Paused again half-way and resumed at once, as a quick second tap
+    // does: the stopping transfer must let go of the file first.
     Recorder second;
+    auto secondProgress = std::make_shared<ProgressLog>();
+    auto again = download(server.url("/package.zip"), second, secondProgress);
+    std::shared_ptr<HttpRequest> resumed;
+    Recorder third;
     auto progress = std::make_shared<ProgressLog>();
-    auto resumed = run(server.url("/package.zip"), second, progress);
-    EXPECT_EQ(second.count("finished"), 1);
+    secondProgress->onProgress = [&](float value) {
+        if (value < 0.5f || resumed)
+            return;
+        again->clearDelegatesAndCancel();
+        resumed = download(server.url("/package.zip"), third, progress);
+        resumed->startAsynchronous();
+    };
+    again->startAsynchronous();
+    ASSERT_TRUE(runUntil([&] { return third.ended(); }, 30.0));
+    EXPECT_FALSE(second.ended());
+    EXPECT_EQ(third.count("finished"), 1);
     EXPECT_EQ(resumed->responseStatusCode(), 206);
-    EXPECT_EQ(second.headers.at("Content-Length"), std::to_string(data->size() - partial));
     EXPECT_EQ(read(destination()), *data);
     EXPECT_FALSE(files::exists(temporary()));
     expectMonotoneToOne(progress->values);
     // The resumed part counts from the start.
-    EXPECT_GE(progress->values.front(), static_cast<float>(partial) / data->size() - 1e-6f);
+    EXPECT_GE(progress->values.front(), 0.5f - 1e-6f);
     EXPECT_EQ(resumed->totalBytesRead(), data->size());
     EXPECT_EQ(resumed->totalContentLength(), data->size());
+    auto length = findHeaderIgnoringCase(third.headers, "Content-Length");
+    ASSERT_TRUE(length);
+    uint64_t rest = std::stoull(*length);
     std::lock_guard hold(lock);
-    ASSERT_FALSE(ranges.empty());
-    EXPECT_EQ(ranges.back(), "bytes=" + std::to_string(partial) + "-");
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_EQ(ranges[1], "bytes=" + std::to_string(partial) + "-");
+    EXPECT_EQ(ranges[2], "bytes=" + std::to_string(data->size() - rest) + "-");
 }
 
 // Answers to a Range request that cannot be appended.

@@ -63,9 +63,12 @@ std::string makeData(size_t size, unsigned seed)
 }
 
 void serveData(TestServer& server, const std::string& path, std::shared_ptr<const std::string> data, size_t chunk,
-    std::chrono::microseconds pause)
+    std::chrono::microseconds pause, std::function<void(const httplib::Request&)> seen)
 {
-    server.http().Get(path, [&server, data, chunk, pause](const httplib::Request&, httplib::Response& response) {
+    server.http().Get(path, [&server, data, chunk, pause, seen](const httplib::Request& request,
+                                httplib::Response& response) {
+        if (seen)
+            seen(request);
         response.set_content_provider(data->size(), "application/octet-stream",
             [&server, data, chunk, pause](size_t offset, size_t length, httplib::DataSink& sink) {
                 if (pause.count() > 0)

@@ -49,9 +49,11 @@ private:
 std::string makeData(size_t size, unsigned seed = 1);
 
 // Serves `data` with Content-Length and byte ranges, `chunk` bytes at a
-// time; `pause` between chunks holds the transfer back.
+// time; `pause` between chunks holds the transfer back. `seen` is told of
+// each request as it arrives.
 void serveData(TestServer& server, const std::string& path, std::shared_ptr<const std::string> data,
-    size_t chunk = 64 * 1024, std::chrono::microseconds pause = {});
+    size_t chunk = 64 * 1024, std::chrono::microseconds pause = {},
+    std::function<void(const httplib::Request&)> seen = {});
 
 // Records what a request tells its delegate, in order.
 struct Recorder : platform::HttpRequestDelegate {
