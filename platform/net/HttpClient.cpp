@@ -146,7 +146,8 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request)
         auto posted = std::make_shared<TransferEvent>(std::move(event));
         RunLoop::main().post([id, posted] { HttpClient::shared().deliver(id, *posted); });
     };
-    worker->startTransfer(std::make_unique<Transfer>(id, makeView(*request), std::move(sink)));
+    bool reportProgress = !request->progress_.expired();
+    worker->startTransfer(std::make_unique<Transfer>(id, makeView(*request), std::move(sink), reportProgress));
 }
 
 void HttpClient::cancel(const HttpRequest& request)
@@ -258,7 +259,7 @@ bool HttpClient::runSynchronously(HttpRequest& request)
     request.executing_ = true;
     {
         Transfer transfer(0, makeView(request), [&events](TransferEvent&& event) { events.push_back(std::move(event)); },
-            &request.cancelled_);
+            false, &request.cancelled_);
         transfer.runBlocking();
     }
     for (auto& event : events)

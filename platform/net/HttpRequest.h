@@ -49,17 +49,17 @@ public:
 
     const std::string& url() const { return url_; }
 
-    // --- Building (before start) ---
+    // --- Building (before start; read when the request starts) ---
     void setRequestMethod(const std::string& method) { method_ = method; }  // "GET" (default) or "POST"
     const std::string& requestMethod() const { return method_; }
     void setTimeOutSeconds(double seconds) { timeout_ = seconds; }  // 10 s by default
     double timeOutSeconds() const { return timeout_; }
+    // A name or value holding a line break is not sent.
     void addRequestHeader(const std::string& name, const std::string& value);
     const HeaderMap& requestHeaders() const { return requestHeaders_; }
 
     // POST bodies: a raw body, or form fields (url-encoded, or multipart as
     // soon as a file is added). Giving a body makes a GET request a POST.
-    // Header names or values holding a line break are not sent.
     void setPostBody(std::string body, std::string contentType);
     void addPostValue(const std::string& name, const std::string& value);
     void addFile(const std::string& key, const std::string& path, const std::string& fileName, const std::string& contentType);
@@ -107,8 +107,9 @@ public:
     // Blocks the calling thread until the reply or the time-out; callbacks
     // are not sent. Answers whether a reply was read.
     bool startSynchronous();
-    // Reports requestFailed with Kind::Cancelled (also when the transfer
-    // had just completed); a download keeps its temporary file.
+    // Reports requestFailed with Kind::Cancelled, even when the transfer
+    // completed just before: what was not delivered yet does not count. A
+    // download keeps its temporary file.
     void cancel();
     // Reports nothing, ever again; takes the request out of its queue at
     // once. A download keeps its temporary file (a pause).

@@ -133,10 +133,12 @@ HttpError errorFor(CURLcode code, const char* detail)
 
 }  // namespace
 
-Transfer::Transfer(uint64_t id, std::shared_ptr<HttpRequest> view, Sink sink, const std::atomic<bool>* abortFlag)
+Transfer::Transfer(uint64_t id, std::shared_ptr<HttpRequest> view, Sink sink, bool reportProgress,
+    const std::atomic<bool>* abortFlag)
     : id_(id)
     , view_(std::move(view))
     , sink_(std::move(sink))
+    , reportProgress_(reportProgress)
     , abortFlag_(abortFlag)
     , lastActivity_(SteadyClock::now())
     , lastProgressPost_(lastActivity_)
@@ -432,8 +434,11 @@ bool Transfer::onHeadersDone()
 bool Transfer::openDownloadFile()
 {
     bool append = false;
-    if (blockStatus_ == 206) {
-        auto range = parseContentRange(findHeaderIgnoringCase(blockHeaders_, "Content-Range").value_or(""));
+    auto contentRange = findHeaderIgnoringCase(blockHeaders_, "Content-Range");
+    // Some servers send a range with status 200: its body is still only
+    // that range.
+    if (blockStatus_ == 206 || contentRange) {
+        auto range = parseContentRange(contentRange.value_or(""));
         if (range && requestedOffset_ > 0 && range->first == requestedOffset_) {
             append = true;
         } else if (!range || range->first != 0) {
@@ -477,7 +482,7 @@ bool Transfer::onBody(const char* data, size_t size)
 
 void Transfer::postProgress(bool force)
 {
-    if (!expectedTotal_ || *expectedTotal_ == 0)
+    if (!reportProgress_ || !expectedTotal_ || *expectedTotal_ == 0)
         return;
     double done = static_cast<double>(resumed_ + received_);
     auto fraction = static_cast<float>(std::min(1.0, done / static_cast<double>(*expectedTotal_)));

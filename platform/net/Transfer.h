@@ -43,7 +43,8 @@ public:
     using SteadyClock = std::chrono::steady_clock;
     using Sink = std::function<void(TransferEvent&&)>;
 
-    Transfer(uint64_t id, std::shared_ptr<HttpRequest> view, Sink sink,
+    // Progress events are sent only when `reportProgress`.
+    Transfer(uint64_t id, std::shared_ptr<HttpRequest> view, Sink sink, bool reportProgress,
         const std::atomic<bool>* abortFlag = nullptr);
     ~Transfer();
     Transfer(const Transfer&) = delete;
@@ -96,6 +97,7 @@ private:
     uint64_t id_;
     std::shared_ptr<HttpRequest> view_;
     Sink sink_;
+    bool reportProgress_;
     const std::atomic<bool>* abortFlag_;
     bool ended_ = false;
 

@@ -150,7 +150,7 @@ TEST_F(DownloadTest, PausedDownloadResumesByteIdentical)
     EXPECT_EQ(ranges[2], "bytes=" + std::to_string(data->size() - rest) + "-");
 }
 
-// Answers to a Range request that cannot be appended.
+// Answers to a Range request: only a part starting at the offset is appended.
 TEST_F(DownloadTest, RepliesNotStartingAtTheOffsetStartTheFileOver)
 {
     TestServer server;
@@ -175,15 +175,20 @@ TEST_F(DownloadTest, RepliesNotStartingAtTheOffsetStartTheFileOver)
     server.http().Get("/ignores-range", reply(200, "", 0));
     server.http().Get("/from-zero", reply(206, "bytes 0-" + std::to_string(data->size() - 1) + "/" + size, 0));
     server.http().Get("/elsewhere", reply(206, "bytes 5000-" + std::to_string(data->size() - 1) + "/" + size, 5000));
+    // The offset asked for, with the wrong status: still a part to append.
+    server.http().Get("/range-in-200", reply(200, "bytes 1000-" + std::to_string(data->size() - 1) + "/" + size, 1000));
     server.start();
 
     struct Case {
         const char* path;
+        bool appends;
         bool identical;
     };
-    for (Case c : {Case{"/ignores-range", true}, Case{"/from-zero", true}, Case{"/elsewhere", false}}) {
+    for (Case c : {Case{"/ignores-range", false, true}, Case{"/from-zero", false, true},
+             Case{"/elsewhere", false, false}, Case{"/range-in-200", true, true}}) {
         SCOPED_TRACE(c.path);
-        writeFile(temporary(), std::string(1000, 'x'));
+        // A wrong prefix shows that the file was started over.
+        writeFile(temporary(), c.appends ? data->substr(0, 1000) : std::string(1000, 'x'));
         files::removeRecursively(destination());
         Recorder recorder;
         auto progress = std::make_shared<ProgressLog>();
