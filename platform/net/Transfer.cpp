@@ -236,19 +236,26 @@ bool Transfer::setUp()
             curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
+    addHeaders(method != "GET" && method != "HEAD");
+    return true;
+}
+
+void Transfer::addHeaders(bool withBody)
+{
     const HeaderMap& own = view_->requestHeaders_;
     auto add = [this, &own](const std::string& name, const std::string& value, bool unlessSet) {
         if (unlessSet && findHeaderIgnoringCase(own, name))
-            return;
+            return false;
         if (!headerIsSafe(name, value))
-            return;
+            return false;
         // "Name;" sends an empty value; "Name:" would remove the header.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         headerList_ = curl_slist_append(headerList_, line.c_str());
+        return true;
     };
     for (const auto& [name, value] : own)
         add(name, value, false);
-    if (method != "GET" && method != "HEAD") {
+    if (withBody) {
         if (!view_->postContentType_.empty() && view_->formParts_.empty())
             add("Content-Type", view_->postContentType_, true);
         if (!findHeaderIgnoringCase(own, "Expect"))
@@ -265,13 +272,11 @@ bool Transfer::setUp()
     if (download_ && view_->allowResume_) {
         // Our own Range header rather than curl's resume, which refuses a
         // 200 answer: that one simply starts the file over.
-        if (auto size = files::fileSize(temporaryPath_); size && *size > 0) {
+        auto size = files::fileSize(temporaryPath_);
+        if (size && *size > 0 && add("Range", "bytes=" + std::to_string(*size) + "-", true))
             requestedOffset_ = *size;
-            add("Range", "bytes=" + std::to_string(requestedOffset_) + "-", false);
-        }
     }
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
-    return true;
 }
 
 bool Transfer::setUpBody()

@@ -80,6 +80,7 @@ private:
 
     bool setUp();
     bool setUpBody();
+    void addHeaders(bool withBody);
     bool onHeaderLine(std::string line);
     bool onHeadersDone();
     bool openDownloadFile();
