@@ -89,8 +89,9 @@ public:
     // offset is appended, any other reply starts the file over. For
     // downloads the time-out is an idle time-out. Without a temporary path
     // the destination path + ".download" is used. A reply whose status is
-    // not 2xx is complete but touches neither file: its body stays in
-    // responseData() and the caller judges the status.
+    // not 2xx is complete but touches neither file (except that a 416 to
+    // the Range request drops the partial file, which cannot be continued):
+    // its body stays in responseData() and the caller judges the status.
     void setDownloadDestinationPath(const std::string& path) { destination_ = path; }
     const std::string& downloadDestinationPath() const { return destination_; }
     void setTemporaryFileDownloadPath(const std::string& path) { temporary_ = path; }

@@ -430,6 +430,11 @@ bool Transfer::onHeadersDone()
     }
     if (download_ && blockStatus_ >= 200 && blockStatus_ < 300 && !openDownloadFile())
         return false;
+    // The partial file cannot be continued (the file on the server shrank,
+    // or it was complete): without it the next attempt starts over instead
+    // of asking for the same range for ever.
+    if (download_ && requestedOffset_ > 0 && blockStatus_ == 416)
+        files::removeRecursively(temporaryPath_);
     emit(TransferEvent::Type::Headers);
     if (resumed_ > 0)
         postProgress(true);

@@ -309,6 +309,35 @@ TEST_F(DownloadTest, ErrorStatusLeavesBothFilesAlone)
     EXPECT_TRUE(std::find(progress->values.begin(), progress->values.end(), 1.0f) == progress->values.end());
 }
 
+TEST_F(DownloadTest, UnsatisfiableRangeDropsThePartialFile)
+{
+    TestServer server;
+    std::string data = makeData(5000, 11);
+    server.http().Get("/shrunk.zip", [&](const httplib::Request& request, httplib::Response& response) {
+        if (request.has_header("Range")) {
+            const_cast<httplib::Request&>(request).ranges.clear();
+            response.status = 416;
+            response.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+            return;
+        }
+        response.set_content(data, "application/zip");
+    });
+    server.start();
+
+    writeFile(temporary(), std::string(8000, 'p'));
+    Recorder first;
+    auto request = run(server.url("/shrunk.zip"), first, std::make_shared<ProgressLog>());
+    EXPECT_EQ(first.count("finished"), 1);
+    EXPECT_EQ(request->responseStatusCode(), 416);
+    EXPECT_FALSE(files::exists(temporary()));
+    EXPECT_FALSE(files::exists(destination()));
+
+    Recorder second;
+    run(server.url("/shrunk.zip"), second, std::make_shared<ProgressLog>());
+    EXPECT_EQ(second.count("finished"), 1);
+    EXPECT_EQ(read(destination()), data);
+}
+
 TEST_F(DownloadTest, QueueOfDownloadsReportsEachEndOnce)
 {
     TestServer server;
