@@ -61,7 +61,7 @@ private:
 HttpClient& HttpClient::shared()
 {
     // Never destroyed: requests and queues may still reach it while the
-    // process ends. The thread is stopped at exit.
+    // process ends. Its threads are stopped at exit.
     static HttpClient* client = [] {
         auto* made = new HttpClient();
         std::atexit([] { HttpClient::shared().shutdown(); });
