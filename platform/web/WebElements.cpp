@@ -1,0 +1,210 @@
+#include "platform/web/WebElements.h"
+
+#include <el_anchor.h>
+#include <el_body.h>
+#include <el_break.h>
+#include <el_div.h>
+#include <el_font.h>
+#include <el_image.h>
+#include <el_para.h>
+#include <el_table.h>
+#include <el_td.h>
+#include <el_tr.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace platform {
+
+double textSizeFactor(const char* value)
+{
+    if (!value)
+        return 1;
+    char* end = nullptr;
+    double percent = std::strtod(value, &end);
+    while (end && *end == ' ')
+        ++end;
+    if (!end || end == value || *end != '%' || !(percent > 0) || percent > 1000)
+        return 1;
+    return percent / 100;
+}
+
+namespace {
+
+constexpr const char* kTextSizeAdjust = "-webkit-text-size-adjust";
+constexpr const char* kAnonymousBlockTag = "pelora-block";
+
+bool isAbsoluteLength(std::string_view value)
+{
+    static const char* units[] = {"px", "pt", "pc", "cm", "mm", "in"};
+    for (const char* unit : units) {
+        size_t n = std::strlen(unit);
+        if (value.size() > n && value.substr(value.size() - n) == unit)
+            return true;
+    }
+    return false;
+}
+
+bool isAbsoluteFontSize(const char* value)
+{
+    if (!value)
+        return false;
+    std::string_view v(value);
+    static const char* keywords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"};
+    for (const char* k : keywords)
+        if (v == k)
+            return true;
+    return isAbsoluteLength(v);
+}
+
+template <class Base>
+class SizeAdjusted : public Base {
+public:
+    SizeAdjusted(const std::shared_ptr<litehtml::document>& document, std::string extraStyle)
+        : Base(document)
+        , extraStyle_(std::move(extraStyle))
+    {
+    }
+
+    void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override
+    {
+        if (!extraStyle_.empty() && name && std::strcmp(name, "style") == 0) {
+            std::string combined = std::string(value ? value : "") + ";" + extraStyle_;
+            Base::set_attr(name, combined.c_str());
+            return;
+        }
+        Base::set_attr(name, value);
+    }
+
+    void init_font() override
+    {
+        Base::init_font();
+        double factor = textSizeFactor(this->get_style_property(kTextSizeAdjust, true, nullptr));
+        auto parent = this->parent();
+        double parentFactor = parent ? textSizeFactor(parent->get_style_property(kTextSizeAdjust, true, nullptr)) : 1;
+        // A size of its own is scaled once; a size from the parent's already
+        // carries the parent's adjustment.
+        const char* own = this->get_style_property("font-size", false, nullptr);
+        double scale = !parent || isAbsoluteFontSize(own) ? factor : factor / parentFactor;
+        if (scale == 1)
+            return;
+        auto document = this->get_document();
+        if (!document)
+            return;
+        this->m_font_size = std::max(1, static_cast<int>(std::lround(this->m_font_size * scale)));
+        const char* family =
+            this->get_style_property("font-family", true, document->container()->get_default_font_name());
+        const char* weight = this->get_style_property("font-weight", true, "normal");
+        const char* style = this->get_style_property("font-style", true, "normal");
+        const char* decoration = this->get_style_property("text-decoration", true, "none");
+        this->m_font =
+            document->get_font(family, this->m_font_size, weight, style, decoration, &this->m_font_metrics);
+    }
+
+    void parse_styles(bool isReparse) override
+    {
+        Base::parse_styles(isReparse);
+        double factor = textSizeFactor(this->get_style_property(kTextSizeAdjust, true, nullptr));
+        if (factor == 1 || this->m_lh_predefined)
+            return;
+        const char* lineHeight = this->get_style_property("line-height", true, nullptr);
+        if (lineHeight && isAbsoluteLength(lineHeight))
+            this->m_line_height = static_cast<int>(std::lround(this->m_line_height * factor));
+    }
+
+private:
+    std::string extraStyle_;
+};
+
+bool isBlockTag(const char* tag)
+{
+    static const char* blocks[] = {"address", "article", "aside", "blockquote", "center", "dd", "details", "dialog",
+        "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "frameset", "h1", "h2", "h3",
+        "h4", "h5", "h6", "header", "hgroup", "hr", "legend", "li", "main", "menu", "nav", "ol", "p", "pre",
+        "section", "summary", "table", "ul", "listing", "plaintext", "xmp"};
+    if (!tag)
+        return false;
+    for (const char* block : blocks)
+        if (std::strcmp(tag, block) == 0)
+            return true;
+    return false;
+}
+
+// The body puts inline content that follows one of its blocks into a block of
+// its own, as an anonymous block box: its first line then takes the text
+// indent, as WebKit indents it (litehtml indents only the body's first line).
+class Body : public SizeAdjusted<litehtml::el_body> {
+public:
+    using SizeAdjusted<litehtml::el_body>::SizeAdjusted;
+
+    bool appendChild(const litehtml::element::ptr& element) override
+    {
+        using Base = SizeAdjusted<litehtml::el_body>;
+        if (!element)
+            return false;
+        if (isBlockTag(element->get_tagName())) {
+            run_.reset();
+            afterBlock_ = true;
+            return Base::appendChild(element);
+        }
+        if (!afterBlock_ || (!run_ && element->is_white_space()))
+            return Base::appendChild(element);
+        if (!run_) {
+            auto document = get_document();
+            if (!document)
+                return Base::appendChild(element);
+            run_ = document->create_element(kAnonymousBlockTag, litehtml::string_map());
+            Base::appendChild(run_);
+        }
+        return run_->appendChild(element);
+    }
+
+private:
+    litehtml::element::ptr run_;
+    bool afterBlock_ = false;
+};
+
+template <class T>
+std::shared_ptr<litehtml::element> make(const std::shared_ptr<litehtml::document>& document, std::string extra = {})
+{
+    return std::make_shared<SizeAdjusted<T>>(document, std::move(extra));
+}
+
+}  // namespace
+
+std::shared_ptr<litehtml::element> createWebElement(const char* tag, const litehtml::string_map& attributes,
+    const std::shared_ptr<litehtml::document>& document, const std::string& bodyStyle)
+{
+    std::string_view t(tag ? tag : "");
+    if (t == "style" || t == "script" || t == "link" || t == "title" || t == "base")
+        return nullptr;
+    if (t == "body") {
+        auto body = std::make_shared<Body>(document, bodyStyle);
+        if (!bodyStyle.empty() && !attributes.count("style"))
+            body->set_attr("style", "");
+        return body;
+    }
+    if (t == "p")
+        return make<litehtml::el_para>(document);
+    if (t == "div")
+        return make<litehtml::el_div>(document);
+    if (t == "a")
+        return make<litehtml::el_anchor>(document);
+    if (t == "img")
+        return make<litehtml::el_image>(document);
+    if (t == "br")
+        return make<litehtml::el_break>(document);
+    if (t == "table")
+        return make<litehtml::el_table>(document);
+    if (t == "td" || t == "th")
+        return make<litehtml::el_td>(document);
+    if (t == "tr")
+        return make<litehtml::el_tr>(document);
+    if (t == "font")
+        return make<litehtml::el_font>(document);
+    return make<litehtml::html_tag>(document);
+}
+
+}  // namespace platform
