@@ -5,6 +5,7 @@
 #include "platform/web/WebResources.h"
 #include "platform/web/WebStyleSheet.h"
 
+#include <el_text.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -68,22 +69,6 @@ void walk(const litehtml::element::ptr& element, const std::function<void(const 
     visit(element);
     for (size_t i = 0; i < element->get_children_count(); ++i)
         walk(element->get_child(static_cast<int>(i)), visit);
-}
-
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 bool isButtonType(const std::string& type)
@@ -208,8 +193,11 @@ void WebDocument::collectFields()
         std::string label = field.value;
         if (!hasAttr(field.element, "value"))
             label = field.type == "reset" ? "重置" : field.type == "submit" ? "提交" : "";
-        if (!label.empty())
-            document_->append_children_from_utf8(*field.element, escapeHtml(label).c_str());
+        if (label.empty())
+            continue;
+        auto text = std::make_shared<litehtml::el_text>(label.c_str(), document_);
+        field.element->appendChild(text);
+        text->parse_styles(false);
     }
 }
 
@@ -292,6 +280,20 @@ Rect WebDocument::frameOf(const litehtml::element::ptr& element)
     if (!element)
         return {};
     litehtml::position p = element->get_placement();
+    if (element->get_display() == litehtml::display_inline) {
+        // An inline element is the line boxes it takes, from its own origin.
+        litehtml::position::vector boxes;
+        element->get_inline_boxes(boxes);
+        if (!boxes.empty()) {
+            Rect all;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                Rect r{double(p.x + boxes[i].x), double(p.y + boxes[i].y), double(boxes[i].width),
+                    double(boxes[i].height)};
+                all = i == 0 ? r : all.unionWith(r);
+            }
+            return all;
+        }
+    }
     p += element->get_paddings();
     p += element->get_borders();
     return {double(p.x), double(p.y), double(p.width), double(p.height)};

@@ -85,7 +85,7 @@ public:
     litehtml::element::ptr body() const;
     // The deepest element at a point of the page.
     litehtml::element::ptr elementAt(Point point) const;
-    // The element's border box in page pixels.
+    // The element's border box in page pixels (an inline element's: its line boxes together).
     static Rect frameOf(const litehtml::element::ptr& element);
     // The element's text, whitespace as in the source.
     static std::string textOf(const litehtml::element::ptr& element);

@@ -66,18 +66,19 @@ input, textarea, select, button {
     vertical-align: baseline; line-height: 1.3;
 }
 input, textarea { background-color: #ffffff; border: 1px solid #a9a9a9; padding: 3px 4px;
-    width: 160px; height: 17px; }
+    width: 160px; height: 17px; vertical-align: middle; }
 textarea { height: 48px; vertical-align: text-bottom; }
 input[type="hidden"] { display: none; }
 input[type="submit"], input[type="button"], input[type="reset"], button {
     width: auto; height: auto; padding: 3px 10px; text-align: center;
-    background-color: #efefef; border: 1px solid #8f8f8f; border-radius: 4px; white-space: nowrap; }
+    background-color: #efefef; border: 1px solid #8f8f8f; border-radius: 4px; white-space: nowrap;
+    vertical-align: baseline; }
 input[type="checkbox"], input[type="radio"] { width: 13px; height: 13px; padding: 0;
     margin: 3px 4px 3px 4px; vertical-align: middle; }
 input[type="radio"] { border-radius: 7px; }
 input[type="image"] { width: auto; height: auto; border: none; padding: 0; }
 select { border: 1px solid #a9a9a9; background-color: #f8f8f8; padding: 3px 4px; min-width: 80px;
-    border-radius: 3px; }
+    height: 17px; border-radius: 3px; vertical-align: middle; }
 option, optgroup, datalist { display: none; }
 fieldset { margin: 0 2px; padding: 0.35em 0.75em 0.625em; border: 2px groove #c0c0c0; }
 label { cursor: default; }

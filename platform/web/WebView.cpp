@@ -257,6 +257,8 @@ void WebView::begin(const UrlRequest& request, WebViewNavigationType type, std::
             self->show("", *url);
         } else if (url->isFile()) {
             self->loadFile(request);
+        } else if (url->isHttp() && url->host().empty()) {
+            self->fail({WebError::Code::BadUrl, "bad URL", request.url});
         } else if (url->isHttp()) {
             self->send(request);
         } else {
@@ -362,6 +364,10 @@ void WebView::requestFinished(HttpRequest& http)
     request_ = hop;
     if (!next->isHttp()) {
         fail({WebError::Code::UnsupportedUrl, "unsupported URL", hop.url});
+        return;
+    }
+    if (next->host().empty()) {
+        fail({WebError::Code::BadUrl, "bad URL", hop.url});
         return;
     }
     send(hop);
