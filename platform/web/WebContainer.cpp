@@ -138,8 +138,22 @@ WebContainer::WebContainer(WebResources& resources, Url baseUrl)
 {
 }
 
+void WebContainer::flushGlyphs()
+{
+    if (batch_.empty() || !drawing_) {
+        batch_.clear();
+        return;
+    }
+    cairo_t* cr = drawing_->cairo();
+    cairo_set_scaled_font(cr, batchFont_);
+    drawing_->setSourceColor(colorOf(batchColor_));
+    cairo_show_glyphs(cr, batch_.data(), static_cast<int>(batch_.size()));
+    batch_.clear();
+}
+
 void WebContainer::endDrawing()
 {
+    flushGlyphs();
     if (drawing_)
         while (clipDepth_ > 0) {
             cairo_restore(drawing_->cairo());
@@ -192,16 +206,32 @@ void WebContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* te
         return;
     DrawingContext& context = contextOf(hdc);
     cairo_t* cr = context.cairo();
-    context.setSourceColor(colorOf(color));
     const WebFont::Piece& piece = font->piece(text);
     double baseline = pos.y + font->ascent();
-    if (!blank) {
+    if (!blank && piece.hasRuns && drawing_ == &context) {
+        // Glyphs of one face and colour go to cairo together.
+        for (const WebFont::GlyphRun& run : piece.runs) {
+            bool sameColor = color.red == batchColor_.red && color.green == batchColor_.green &&
+                color.blue == batchColor_.blue && color.alpha == batchColor_.alpha;
+            if (run.font != batchFont_ || !sameColor) {
+                flushGlyphs();
+                batchFont_ = run.font;
+                batchColor_ = color;
+            }
+            for (const cairo_glyph_t& g : run.glyphs)
+                batch_.push_back({g.index, g.x + pos.x, g.y + baseline});
+        }
+    } else if (!blank) {
+        flushGlyphs();
+        context.setSourceColor(colorOf(color));
         cairo_move_to(cr, pos.x, baseline - piece.baseline);
         pango_cairo_show_layout(cr, piece.layout);
     }
     unsigned decoration = font->decoration();
     if (!decoration)
         return;
+    flushGlyphs();
+    context.setSourceColor(colorOf(color));
     double thickness = std::max(1.0, font->size() / 16.0);
     cairo_set_line_width(cr, thickness);
     cairo_set_dash(cr, nullptr, 0, 0);
@@ -228,6 +258,7 @@ void WebContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list
 {
     if (!hdc)
         return;
+    flushGlyphs();
     DrawingContext& context = contextOf(hdc);
     cairo_t* cr = context.cairo();
     if (!marker.image.empty()) {
@@ -299,6 +330,7 @@ void WebContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::backg
 {
     if (!hdc)
         return;
+    flushGlyphs();
     DrawingContext& context = contextOf(hdc);
     cairo_t* cr = context.cairo();
     const auto& clip = bg.clip_box;
@@ -345,6 +377,7 @@ void WebContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders&
 {
     if (!hdc)
         return;
+    flushGlyphs();
     DrawingContext& context = contextOf(hdc);
     cairo_t* cr = context.cairo();
     const auto& b = borders;
@@ -456,6 +489,7 @@ void WebContainer::set_clip(const litehtml::position& pos, const litehtml::borde
 {
     if (!drawing_)
         return;
+    flushGlyphs();
     cairo_t* cr = drawing_->cairo();
     cairo_save(cr);
     ++clipDepth_;
@@ -473,6 +507,7 @@ void WebContainer::del_clip()
 {
     if (!drawing_ || clipDepth_ == 0)
         return;
+    flushGlyphs();
     cairo_restore(drawing_->cairo());
     --clipDepth_;
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/web/Url.h"
 
+#include <cairo.h>
 #include <litehtml.h>
 
 #include <functional>
@@ -85,9 +86,15 @@ private:
     int layoutWidth_ = 320;
     Size viewSize_{320, 480};
     litehtml::position visible_{0, 0, 320, 480};
+    // Glyphs of one face and colour waiting to be drawn together.
+    void flushGlyphs();
+
     // The context being drawn into, for the clip calls (which get no hdc).
     DrawingContext* drawing_ = nullptr;
     int clipDepth_ = 0;
+    cairo_scaled_font_t* batchFont_ = nullptr;
+    litehtml::web_color batchColor_;
+    std::vector<cairo_glyph_t> batch_;
 };
 
 }  // namespace platform

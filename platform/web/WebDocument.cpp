@@ -232,6 +232,7 @@ void WebDocument::layout(int width, Size viewSize)
         return;
     layoutWidth_ = std::max(1, width);
     container_.setViewport(layoutWidth_, viewSize);
+    container_.setVisibleRect(litehtml::position(0, 0, layoutWidth_, static_cast<int>(viewSize.height)));
     document_->media_changed();
     document_->render(layoutWidth_);
 }

@@ -11,6 +11,8 @@
 #include <el_td.h>
 #include <el_tr.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,48 @@ bool isAbsoluteFontSize(const char* value)
     return isAbsoluteLength(v);
 }
 
+bool isHexDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// Colours written without their "#" (old pages, quirks mode) get it here, as
+// the page's style is read: litehtml would look such a value up among the
+// colour names every time it draws.
+std::string withHashedColors(const std::string& style)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= style.size()) {
+        size_t end = style.find(';', start);
+        if (end == std::string::npos)
+            end = style.size();
+        std::string declaration = style.substr(start, end - start);
+        auto colon = declaration.find(':');
+        if (colon != std::string::npos) {
+            std::string name = declaration.substr(0, colon);
+            name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c); }), name.end());
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            size_t v = colon + 1;
+            while (v < declaration.size() && std::isspace(static_cast<unsigned char>(declaration[v])))
+                ++v;
+            size_t e = declaration.size();
+            while (e > v && std::isspace(static_cast<unsigned char>(declaration[e - 1])))
+                --e;
+            std::string_view value(declaration.data() + v, e - v);
+            bool colorProperty = name == "color" || name == "background-color" ||
+                (name.rfind("border", 0) == 0 && name.size() > 6 && name.compare(name.size() - 6, 6, "-color") == 0);
+            if (colorProperty && (value.size() == 3 || value.size() == 6) && isHexDigits(value))
+                declaration = declaration.substr(0, v) + "#" + std::string(value) + declaration.substr(e);
+        }
+        out += declaration;
+        if (end < style.size())
+            out += ';';
+        start = end + 1;
+    }
+    return out;
+}
+
 template <class Base>
 class SizeAdjusted : public Base {
 public:
@@ -70,12 +114,35 @@ public:
 
     void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override
     {
-        if (!extraStyle_.empty() && name && std::strcmp(name, "style") == 0) {
-            std::string combined = std::string(value ? value : "") + ";" + extraStyle_;
-            Base::set_attr(name, combined.c_str());
+        if (name && std::strcmp(name, "style") == 0) {
+            std::string style = value ? value : "";
+            if (!extraStyle_.empty())
+                style += ";" + extraStyle_;
+            Base::set_attr(name, withHashedColors(style).c_str());
             return;
         }
         Base::set_attr(name, value);
+    }
+
+    // Only the blocks in view: one that is well clear of the part drawn, with
+    // nothing positioned, floating or of a fixed height in it, is passed over
+    // with all it holds (litehtml would visit every line of every paragraph).
+    void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+        litehtml::draw_flag flag, int zindex) override
+    {
+        if (clip && this->have_parent() && this->m_positioned.empty() && this->m_floats_left.empty() &&
+            this->m_floats_right.empty() && this->m_css_height.is_predefined() &&
+            this->m_display != litehtml::display_inline) {
+            litehtml::position box = this->m_pos;
+            box.x += x;
+            box.y += y;
+            box += this->m_padding;
+            box += this->m_borders;
+            constexpr int kSlack = 64;
+            if (box.bottom() + kSlack < clip->top() || box.top() - kSlack > clip->bottom())
+                return;
+        }
+        Base::draw_children(hdc, x, y, clip, flag, zindex);
     }
 
     void init_font() override

@@ -89,6 +89,35 @@ std::map<FontKey, std::unique_ptr<WebFont>>& fonts()
     return *cache;
 }
 
+// The shaped glyphs of a one-line piece, so that drawing needs no pango.
+void collectRuns(WebFont::Piece& piece)
+{
+    if (pango_layout_get_line_count(piece.layout) != 1 || pango_layout_get_unknown_glyphs_count(piece.layout) > 0)
+        return;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(piece.layout, 0);
+    double x = 0;
+    for (GSList* item = line->runs; item; item = item->next) {
+        auto* run = static_cast<PangoGlyphItem*>(item->data);
+        PangoFont* font = run->item->analysis.font;
+        if (!font || !PANGO_IS_CAIRO_FONT(font))
+            return;
+        WebFont::GlyphRun glyphs;
+        glyphs.font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+        if (!glyphs.font)
+            return;
+        PangoGlyphString* string = run->glyphs;
+        for (int i = 0; i < string->num_glyphs; ++i) {
+            const PangoGlyphInfo& info = string->glyphs[i];
+            if (info.glyph != PANGO_GLYPH_EMPTY && !(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+                glyphs.glyphs.push_back({info.glyph, x + double(info.geometry.x_offset) / PANGO_SCALE,
+                    double(info.geometry.y_offset) / PANGO_SCALE});
+            x += double(info.geometry.width) / PANGO_SCALE;
+        }
+        piece.runs.push_back(std::move(glyphs));
+    }
+    piece.hasRuns = true;
+}
+
 }  // namespace
 
 std::string WebFont::pangoFamilies(const std::string& cssFamilies)
@@ -207,6 +236,7 @@ const WebFont::Piece& WebFont::piece(std::string_view text)
     pango_layout_get_extents(piece.layout, nullptr, &logical);
     piece.width = static_cast<int>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
     piece.baseline = static_cast<double>(pango_layout_get_baseline(piece.layout)) / PANGO_SCALE;
+    collectRuns(piece);
     if (key.size() > kLongestKeptPiece) {
         // Measured and drawn once: kept only until the next long piece.
         static Piece scratch;

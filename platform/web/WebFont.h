@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
@@ -28,10 +31,18 @@ public:
     int height() const { return ascent_ + descent_; }
     int xHeight() const { return xHeight_; }
 
+    // The glyphs of one face in a piece, placed from its start on the baseline.
+    struct GlyphRun {
+        cairo_scaled_font_t* font = nullptr;  // held by the layout's font
+        std::vector<cairo_glyph_t> glyphs;
+    };
     struct Piece {
         PangoLayout* layout = nullptr;
         int width = 0;
         double baseline = 0;  // of the layout, from its top
+        // Filled when the piece is one line of known glyphs: drawn without pango.
+        std::vector<GlyphRun> runs;
+        bool hasRuns = false;
     };
     // The width of one piece of text, in whole pixels.
     int width(std::string_view text) { return piece(text).width; }

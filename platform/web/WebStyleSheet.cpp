@@ -5,7 +5,7 @@ namespace platform {
 const char* webDefaultStyleSheet()
 {
     return R"css(
-html { display: block; height: 100%; }
+html { display: block; }
 head, meta, title, link, style, script, base, template, noscript, [hidden] { display: none; }
 body { display: block; margin: 8px; }
 pelora-block { display: block; }

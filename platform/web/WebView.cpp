@@ -589,7 +589,6 @@ void WebView::placeContent()
     Size content = document_ ? document_->contentSize() : Size{};
     contentView_->setFrame({0, 0, std::ceil(content.width * pageScale_), std::ceil(content.height * pageScale_)});
     contentView_->setNeedsDisplay();
-    clampOffset();
 }
 
 Size WebView::contentSize() const { return contentView_ ? contentView_->frame().size : Size{}; }
@@ -601,7 +600,6 @@ void WebView::setContentOffset(Point offset)
     Rect b = scrollContainer_->bounds();
     b.origin = offset;
     scrollContainer_->setBounds(b);
-    clampOffset();
     contentView_->setNeedsDisplay();
 }
 
@@ -622,6 +620,7 @@ bool WebView::scrollWheel(const WheelEvent& event)
 {
     Point offset = contentOffset();
     setContentOffset({offset.x - event.deltaX, offset.y - event.deltaY});
+    clampOffset();
     return true;
 }
 
