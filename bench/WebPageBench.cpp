@@ -11,11 +11,14 @@
 #include "platform/web/WebView.h"
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
+#include <jpeglib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -33,20 +36,38 @@ struct Article {
     std::string html;
 };
 
-// The pictures as JPEG files beside the page, drawn with cairo and saved as PNG
-// data under a .jpg name (the page only names them).
-void writePicture(const std::string& path, int w, int h, double r, double g, double b)
+// A JPEG picture of w x h pixels: a colour with a darker disc.
+void writePicture(const std::string& path, int w, int h, int r, int g, int b)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, r * 0.5, g * 0.5, b * 0.5);
-    cairo_arc(cr, w / 2.0, h / 2.0, h / 3.0, 0, 6.3);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 85, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    while (info.next_scanline < info.image_height) {
+        int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            int dx = x - w / 2, dy = y - h / 2;
+            double k = dx * dx + dy * dy < h * h / 9 ? 0.5 : 1.0;
+            row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(r * k);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(g * k);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>(b * k);
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
 }
 
 const Article& article()
@@ -65,7 +86,7 @@ const Article& article()
             if (paragraph % 5 == 1 && picture < 4) {
                 char name[32];
                 std::snprintf(name, sizeof name, "pic%05d.jpg", picture);
-                writePicture(a->folder + name, 600, 400, 0.2 + 0.2 * picture, 0.5, 0.7 - 0.1 * picture);
+                writePicture(a->folder + name, 600, 400, 50 + 50 * picture, 130, 180 - 25 * picture);
                 a->html += std::string("<img src='") + name +
                     "' style= 'margin-left:-1em;width:300px;' onclick='window.JsUseJave.setImgSrc(this.src)'>";
                 ++picture;
@@ -83,12 +104,24 @@ const Article& article()
     return *made;
 }
 
+// Notes when each frame reaches the screen.
+struct TimedBackend : HeadlessBackend {
+    // The first frame presented since the last reset.
+    std::optional<std::chrono::steady_clock::time_point> presented;
+    void present(Window& window) override
+    {
+        HeadlessBackend::present(window);
+        if (!presented)
+            presented = std::chrono::steady_clock::now();
+    }
+};
+
 std::shared_ptr<Window> makeWindow()
 {
     Settings::shared().set("screen", "320x480");
     Settings::shared().set("screen_scale", "2");
     auto window = View::create<Window>({0, 0, 320, 480});
-    window->setBackend(std::make_unique<HeadlessBackend>());
+    window->setBackend(std::make_unique<TimedBackend>());
     window->displayIfNeeded();
     return window;
 }
@@ -99,7 +132,7 @@ struct Finished : WebViewDelegate {
     void webViewDidFailLoadWithError(WebView&, const WebError&) override { done = true; }
 };
 
-std::shared_ptr<WebView> showArticle(Window& window, const std::shared_ptr<Finished>& finished)
+std::shared_ptr<WebView> startArticle(Window& window, const std::shared_ptr<Finished>& finished)
 {
     const Article& a = article();
     auto web = View::create<WebView>(Rect{0, 20, 320, 460});
@@ -107,28 +140,69 @@ std::shared_ptr<WebView> showArticle(Window& window, const std::shared_ptr<Finis
     window.addSubview(web);
     finished->done = false;
     web->loadHTMLString(a.html, Url::fileUrl(a.folder, true).text());
+    return web;
+}
+
+TimedBackend& backendOf(Window& window) { return *static_cast<TimedBackend*>(window.backend()); }
+
+std::shared_ptr<WebView> showArticle(Window& window, const std::shared_ptr<Finished>& finished)
+{
+    auto web = startArticle(window, finished);
     while (!finished->done)
         RunLoop::main().runPending();
     window.displayIfNeeded();
     return web;
 }
 
-// From the HTML text to the first frame on screen.
+void removeArticle(Window& window, std::shared_ptr<WebView>& web, const std::shared_ptr<Finished>& finished)
+{
+    while (!finished->done)
+        RunLoop::main().runPending();
+    web->removeFromSuperview();
+    web.reset();
+    RunLoop::main().runPending();
+    window.displayIfNeeded();
+}
+
+// From the HTML text to the first frame on screen (the page's first part
+// when it is long; the whole page follows on the next turn of the run loop).
 void articleFirstFrame(benchmark::State& state)
+{
+    auto window = makeWindow();
+    auto finished = std::make_shared<Finished>();
+    TimedBackend& backend = backendOf(*window);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto web = startArticle(*window, finished);
+        // The run loop as the app runs it: posted work, and a frame when
+        // something changed (the back end's frame timer).
+        backend.presented.reset();
+        while (!web->document()) {
+            RunLoop::main().runPending();
+            if (!backend.presented)
+                window->displayIfNeeded();
+        }
+        if (!backend.presented)
+            window->displayIfNeeded();
+        state.SetIterationTime(std::chrono::duration<double>(*backend.presented - start).count());
+        removeArticle(*window, web, finished);
+    }
+}
+BENCHMARK(articleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// From the HTML text to the whole page loaded and on screen.
+void articleWholePage(benchmark::State& state)
 {
     auto window = makeWindow();
     auto finished = std::make_shared<Finished>();
     for (auto _ : state) {
         auto web = showArticle(*window, finished);
         state.PauseTiming();
-        web->removeFromSuperview();
-        web.reset();
-        RunLoop::main().runPending();
-        window->displayIfNeeded();
+        removeArticle(*window, web, finished);
         state.ResumeTiming();
     }
 }
-BENCHMARK(articleFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(articleWholePage)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // One frame of scrolling through the article: the page moves by 40 points.
 void articleScrollFrame(benchmark::State& state)

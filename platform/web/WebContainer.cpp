@@ -319,10 +319,9 @@ void WebContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::
     auto url = resolve(src, baseurl);
     if (!url)
         return;
-    if (auto image = resources_.image(url->withoutFragment())) {
-        Size size = image->size();
-        sz.width = static_cast<int>(std::lround(size.width));
-        sz.height = static_cast<int>(std::lround(size.height));
+    if (auto size = resources_.imageSize(url->withoutFragment())) {
+        sz.width = static_cast<int>(std::lround(size->width));
+        sz.height = static_cast<int>(std::lround(size->height));
     }
 }
 

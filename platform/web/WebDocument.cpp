@@ -203,17 +203,101 @@ void WebDocument::collectFields()
 
 void WebDocument::takeFieldValues(const WebDocument& other)
 {
-    if (other.fields_.size() != fields_.size())
-        return;
-    for (size_t i = 0; i < fields_.size(); ++i) {
+    size_t common = std::min(fields_.size(), other.fields_.size());
+    for (size_t i = 0; i < common; ++i) {
         if (fields_[i].type != other.fields_[i].type || fields_[i].name != other.fields_[i].name)
             return;
     }
-    for (size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t i = 0; i < common; ++i) {
         fields_[i].value = other.fields_[i].value;
         fields_[i].checked = other.fields_[i].checked;
     }
-    focused_ = other.focused_;
+    if (other.focused_ < static_cast<int>(common))
+        focused_ = other.focused_;
+}
+
+std::optional<size_t> WebDocument::firstPartEnd(const std::string& html, size_t atLeast)
+{
+    if (html.size() < 2 * atLeast)
+        return std::nullopt;
+    static const char* voids[] = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+        "param", "source", "track", "wbr"};
+    static const char* raws[] = {"script", "style", "textarea", "title", "xmp", "noscript", "iframe", "plaintext"};
+    auto isOneOf = [](const std::string& name, const auto& list) {
+        for (const char* n : list)
+            if (name == n)
+                return true;
+        return false;
+    };
+    bool inBody = false;
+    int depth = 0;
+    std::optional<size_t> cut;
+    size_t i = 0;
+    while (i < html.size() && !cut) {
+        if (html[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (html.compare(i, 4, "<!--") == 0) {
+            size_t end = html.find("-->", i + 4);
+            if (end == std::string::npos)
+                return std::nullopt;
+            i = end + 3;
+            continue;
+        }
+        // A tag: its name, then up to its ">" outside quotes.
+        bool closing = i + 1 < html.size() && html[i + 1] == '/';
+        size_t n = i + (closing ? 2 : 1);
+        size_t nameStart = n;
+        while (n < html.size() && (std::isalnum(static_cast<unsigned char>(html[n])) || html[n] == '-'))
+            ++n;
+        std::string name = lower(html.substr(nameStart, n - nameStart));
+        if (name.empty()) {
+            ++i;
+            continue;
+        }
+        char quote = 0;
+        while (n < html.size() && (quote || html[n] != '>')) {
+            if (quote && html[n] == quote)
+                quote = 0;
+            else if (!quote && (html[n] == '"' || html[n] == '\''))
+                quote = html[n];
+            ++n;
+        }
+        if (n >= html.size())
+            return std::nullopt;
+        bool selfClosing = html[n - 1] == '/';
+        size_t end = n + 1;
+        if (!closing && isOneOf(name, raws)) {
+            size_t close = lower(html.substr(end)).find("</" + name);
+            if (close == std::string::npos)
+                return std::nullopt;
+            end += close;
+        }
+        if (name == "body" && !closing) {
+            inBody = true;
+        } else if (inBody) {
+            if (closing) {
+                if (name == "body" || name == "html")
+                    return std::nullopt;
+                if (--depth < 0)
+                    return std::nullopt;  // an end the simple count cannot follow
+            } else if (!selfClosing && !isOneOf(name, voids)) {
+                ++depth;
+            }
+            if (depth == 0 && end >= atLeast && (closing || isOneOf(name, voids)))
+                cut = end;
+        }
+        i = end;
+    }
+    // A first part that is nearly all of the page saves nothing.
+    if (!cut || html.size() - *cut < atLeast)
+        return std::nullopt;
+    std::string rest = lower(html.substr(*cut));
+    for (const char* risky : {"<style", "<link", "<base", "<meta", "position", "<body"})
+        if (rest.find(risky) != std::string::npos)
+            return std::nullopt;
+    return cut;
 }
 
 std::optional<std::string> WebDocument::viewportContent() const

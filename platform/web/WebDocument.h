@@ -106,8 +106,15 @@ public:
     // The request that submits the field's form (the field may be the
     // submitting button or any field of the form); none outside a form.
     std::optional<UrlRequest> formSubmission(int field) const;
-    // Typed values of another build of the same page.
+    // Typed values of another build of the same page (or of its first part).
     void takeFieldValues(const WebDocument& other);
+
+    // Where a first part of a long page may end so that it lays out as the
+    // start of the whole page: after an element of the body closes, past
+    // `atLeast` bytes, with nothing after it that could change what comes
+    // before (style sheets, positioned boxes). None for a page that is short
+    // or not plain enough to tell.
+    static std::optional<size_t> firstPartEnd(const std::string& html, size_t atLeast);
     // The form an element is in, if any.
     static litehtml::element::ptr formOf(const litehtml::element::ptr& element);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/Geometry.h"
 #include "platform/web/Url.h"
 
 #include <functional>
@@ -33,8 +34,11 @@ public:
     void requestImage(const Url& url);
     void requestStyleSheet(const Url& url);
     std::optional<State> state(const std::string& url) const;
-    // The picture once loaded.
-    std::shared_ptr<Image> image(const std::string& url) const;
+    // A loaded picture's size in pixels, read from its header: the layout
+    // needs no decoding.
+    std::optional<Size> imageSize(const std::string& url) const;
+    // The picture once loaded, decoded on first use (when it is drawn).
+    std::shared_ptr<Image> image(const std::string& url);
     std::optional<std::string> styleSheet(const std::string& url) const;
     bool hasPending() const;
     // Cancels what is under way and forgets everything.
@@ -48,11 +52,14 @@ private:
         bool isImage = true;
         State state = State::Pending;
         std::shared_ptr<Image> image;
+        std::string bytes;  // a picture not decoded yet
+        std::optional<Size> size;
         std::string text;
         std::shared_ptr<HttpRequest> request;
     };
     void request(const Url& url, bool isImage);
     void settle(HttpRequest& request, bool ok);
+    static void takePicture(Entry& entry, std::string bytes);
 
     std::map<std::string, Entry> entries_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Window.h"
 #include "platform/web/CookieStore.h"
 #include "platform/web/Url.h"
 #include "platform/web/WebDocument.h"
@@ -20,6 +21,9 @@ namespace platform {
 namespace {
 
 constexpr double kDesktopLayoutWidth = 980;
+// How far below the view a first part must reach, so that its last lines
+// (which the rest of the page may still change) are out of sight.
+constexpr double kFirstPartSlack = 50;
 
 std::string lower(std::string s)
 {
@@ -390,18 +394,46 @@ void WebView::show(std::string html, const Url& url)
     bodyStyle_.clear();
     bridges_.clear();
     viewport_.reset();
+    pendingHtml_.reset();
+    setContentOffset({0, -insetTop_});
+    // A long page: its first part on screen at once, the whole page next.
+    if (auto cut = WebDocument::firstPartEnd(html, kFirstPartBytes)) {
+        document_ = std::make_unique<WebDocument>(html.substr(0, *cut), url, resources_);
+        layoutDocument();
+        double shown = bounds().size.height - insetTop_;
+        if (contentSize().height >= shown + 2 * kFirstPartSlack) {
+            pendingHtml_ = std::move(html);
+            if (load_)
+                load_->documentShown = true;
+            if (Window* w = window())
+                w->displayIfNeeded();
+            std::weak_ptr<WebView> weak = sharedAs<WebView>();
+            RunLoop::main().post([weak] {
+                if (auto self = weak.lock())
+                    self->completeDocument();
+            });
+            return;
+        }
+    }
     document_ = std::make_unique<WebDocument>(std::move(html), url, resources_);
     lastLayoutWidth_ = -1;
     layoutDocument();
-    setContentOffset({0, -insetTop_});
     if (load_)
         load_->documentShown = true;
     checkFinished();
 }
 
+void WebView::completeDocument()
+{
+    if (!pendingHtml_)
+        return;
+    rebuildDocument();
+    checkFinished();
+}
+
 void WebView::checkFinished()
 {
-    if (!load_ || !load_->documentShown || resources_.hasPending())
+    if (!load_ || !load_->documentShown || pendingHtml_ || resources_.hasPending())
         return;
     finish();
 }
@@ -528,7 +560,9 @@ void WebView::rebuildDocument()
     std::string style;
     for (const auto& [property, value] : bodyStyle_)
         style += property + ":" + value + ";";
-    auto rebuilt = std::make_unique<WebDocument>(document_->html(), document_->url(), resources_, style);
+    std::string html = pendingHtml_ ? std::move(*pendingHtml_) : document_->html();
+    pendingHtml_.reset();
+    auto rebuilt = std::make_unique<WebDocument>(std::move(html), document_->url(), resources_, style);
     rebuilt->takeFieldValues(*document_);
     Point offset = contentOffset();
     document_ = std::move(rebuilt);

@@ -86,6 +86,9 @@ public:
     const std::optional<UrlRequest>& request() const { return request_; }
     // At most this many redirects per load.
     static constexpr int kMaxRedirects = 10;
+    // A page longer than twice this shows its first part (past this many
+    // bytes) in a frame of its own before the whole page is built.
+    static constexpr size_t kFirstPartBytes = 2500;
 
     // --- Scripts --------------------------------------------------------
     WebScriptResult evaluateScript(const std::string& script);
@@ -141,6 +144,7 @@ private:
     void send(const UrlRequest& request);
     void loadFile(const UrlRequest& request);
     void show(std::string html, const Url& url);
+    void completeDocument();
     void checkFinished();
     void finish();
     void fail(WebError error);
@@ -166,6 +170,8 @@ private:
 
     WebResources resources_;
     std::unique_ptr<WebDocument> document_;
+    // The whole page while only its first part is shown.
+    std::optional<std::string> pendingHtml_;
     std::optional<UrlRequest> request_;
     std::optional<Load> load_;
     uint64_t nextLoadId_ = 1;

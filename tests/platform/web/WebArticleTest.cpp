@@ -1,4 +1,5 @@
 #include "platform/core/Files.h"
+#include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Image.h"
 #include "platform/web/Url.h"
 #include "platform/web/WebDocument.h"
@@ -181,6 +182,78 @@ TEST_F(WebArticleTest, TapOnAPictureAsksForTheImageAddress)
     EXPECT_EQ(log_->count("start"), 1);
     EXPECT_FALSE(web_->isLoading());
     EXPECT_TRUE(web_->document());
+}
+
+TEST_F(WebArticleTest, ALongArticleShowsItsFirstScreenBeforeTheWholePageIsBuilt)
+{
+    std::vector<ArticleBlock> blocks;
+    for (int i = 0; i < 30; ++i) {
+        blocks.push_back({"", kParagraphs[i % 3]});
+        if (i == 1)
+            blocks.push_back({"a1b2c3d4.jpg", ""});
+    }
+    blocks.push_back({"", "<p id='last'>全文完。</p>"});
+    std::string html = articleHtml(blocks, "252230", 17);
+    ASSERT_TRUE(WebDocument::firstPartEnd(html, WebView::kFirstPartBytes));
+
+    auto web = makeWebView();
+    auto* backend = static_cast<HeadlessBackend*>(window_->backend());
+    int framesBefore = backend->framesPresented();
+    std::shared_ptr<Image> firstFrame;
+    bool wholePageAtFinish = false;
+    log_->onFinish = [&] {
+        // The frame on screen when the load ends is the one shown for the first part.
+        cairo_surface_t* shown = window_->frameBuffer();
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+            cairo_image_surface_get_width(shown), cairo_image_surface_get_height(shown));
+        cairo_t* cr = cairo_create(copy);
+        cairo_set_source_surface(cr, shown, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        firstFrame = Image::fromSurface(copy, 2);
+        cairo_surface_destroy(copy);
+        wholePageAtFinish = web->document()->root()->select_one("#last") != nullptr;
+    };
+    web->loadHTMLString(html, baseUrl());
+    ASSERT_TRUE(waitForLoads());
+    EXPECT_EQ(backend->framesPresented(), framesBefore + 1);
+    EXPECT_TRUE(wholePageAtFinish);
+    ASSERT_TRUE(firstFrame);
+
+    // The whole page looks the same in the view as its first part did.
+    auto whole = render();
+    int different = 0;
+    for (int y = 40; y < 960; y += 3)
+        for (int x = 0; x < 640; x += 3)
+            different += firstFrame->pixel(x, y) != whole->pixel(x, y);
+    EXPECT_EQ(different, 0);
+}
+
+TEST_F(WebArticleTest, FirstPartsEndOnlyWhereNothingAfterCanChangeThem)
+{
+    std::string text(3000, 'a');
+    struct Case {
+        std::string html;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"<body><p>" + text + "</p><p>" + text + "</p>", true},
+        {"<body><p>" + text + "</p><style>p{color:red}</style><p>" + text + "</p>", false},
+        {"<body><p>" + text + "</p><div style='position:fixed'>x</div><p>" + text + "</p>", false},
+        // An end the plain count cannot follow (a paragraph left open).
+        {"<body><p>" + text + "<p>" + text + "</div>", false},
+        {"<body><table><tr><td>" + text + "</td></tr><tr><td>" + text + "</td></tr></table>", false},
+        {"<body><p>short</p>", false},
+        {"<body><!-- <p> " + text + " --><p>" + text + "</p><p>" + text + "</p>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.substr(0, 40));
+        auto cut = WebDocument::firstPartEnd(c.html, 2500);
+        EXPECT_EQ(cut.has_value(), c.cut);
+        if (cut) {
+            EXPECT_EQ(c.html.substr(*cut - 4, 4), "</p>");
+        }
+    }
 }
 
 }  // namespace

@@ -37,11 +37,17 @@ struct DelegateLog : platform::WebViewDelegate {
     std::vector<Asked> asked;
     std::vector<platform::WebError> errors;
     std::function<bool(const platform::UrlRequest&)> allow;
+    std::function<void()> onFinish;
 
     bool webViewShouldStartLoadWithRequest(platform::WebView&, const platform::UrlRequest& request,
         platform::WebViewNavigationType type) override;
     void webViewDidStartLoad(platform::WebView&) override { events.push_back("start"); }
-    void webViewDidFinishLoad(platform::WebView&) override { events.push_back("finish"); }
+    void webViewDidFinishLoad(platform::WebView&) override
+    {
+        events.push_back("finish");
+        if (onFinish)
+            onFinish();
+    }
     void webViewDidFailLoadWithError(platform::WebView&, const platform::WebError& error) override
     {
         events.push_back("fail");
