@@ -1,0 +1,40 @@
+#include "service/SlideClickInterface.h"
+
+SlideClickInterface::SlideClickInterface()
+{
+    setUsesResponseCache(false);
+}
+
+SlideClickInterface::~SlideClickInterface()
+{
+    delegate_ = nullptr;
+}
+
+void SlideClickInterface::commitSlideClickWithSlideId(int32_t slideId)
+{
+    setInterfaceUrl(catalogueUrl("/pelorareader/record/slide_click/iphone/" + std::to_string(slideId)));
+    setBaseDelegate(this);
+    connect();
+}
+
+void SlideClickInterface::parseResult(platform::HttpRequest& request)
+{
+    parseReply(catalogue::Reply::of(request));
+}
+
+void SlideClickInterface::parseReply(const catalogue::Reply& reply)
+{
+    auto headers = catalogue::loweredHeaders(reply);
+    if (!headers || !delegate_)
+        return;
+    if (catalogue::isSuccess(*headers))
+        delegate_->commitSlideClickSuccessed();
+    else
+        delegate_->commitSlideClickFailed();
+}
+
+void SlideClickInterface::requestIsFailed(const std::optional<std::string>&)
+{
+    if (delegate_)
+        delegate_->commitSlideClickFailed();
+}
