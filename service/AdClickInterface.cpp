@@ -1,14 +1,8 @@
 #include "service/AdClickInterface.h"
 
-AdClickInterface::AdClickInterface()
-{
-    setUsesResponseCache(false);
-}
+AdClickInterface::AdClickInterface() { setUsesResponseCache(false); }
 
-AdClickInterface::~AdClickInterface()
-{
-    delegate_ = nullptr;
-}
+AdClickInterface::~AdClickInterface() { delegate_ = nullptr; }
 
 void AdClickInterface::commitAdClickWithAid(int32_t aid)
 {
@@ -17,10 +11,7 @@ void AdClickInterface::commitAdClickWithAid(int32_t aid)
     connect();
 }
 
-void AdClickInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void AdClickInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void AdClickInterface::parseReply(const catalogue::Reply& reply)
 {

@@ -1,9 +1,6 @@
 #include "service/AppDownLoadRecordInterface.h"
 
-AppDownLoadRecordInterface::AppDownLoadRecordInterface()
-{
-    setUsesResponseCache(false);
-}
+AppDownLoadRecordInterface::AppDownLoadRecordInterface() { setUsesResponseCache(false); }
 
 void AppDownLoadRecordInterface::commitAppDownLoadRecordWithAppid(uint32_t appid)
 {
@@ -12,10 +9,6 @@ void AppDownLoadRecordInterface::commitAppDownLoadRecordWithAppid(uint32_t appid
     connect();
 }
 
-void AppDownLoadRecordInterface::parseResult(platform::HttpRequest&)
-{
-}
+void AppDownLoadRecordInterface::parseResult(platform::HttpRequest&) { }
 
-void AppDownLoadRecordInterface::requestIsFailed(const std::optional<std::string>&)
-{
-}
+void AppDownLoadRecordInterface::requestIsFailed(const std::optional<std::string>&) { }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "service/AppRecommendModel.h"
 #include "service/BaseInteerface.h"
 #include "service/CatalogueReply.h"
-#include "service/AppRecommendModel.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,9 @@
 class AppRecommendInterfaceDelegate {
 public:
     virtual ~AppRecommendInterfaceDelegate() = default;
-    virtual void getAppRecommendSuccessed(const std::vector<std::shared_ptr<AppRecommendModel>>& apps, uint32_t totalCount) = 0;
+    virtual void getAppRecommendSuccessed(
+        const std::vector<std::shared_ptr<AppRecommendModel>>& apps, uint32_t totalCount)
+        = 0;
     virtual void getAppRecommendFailed(const std::optional<std::string>& errorCode) = 0;
 };
 

@@ -3,23 +3,18 @@
 #include "service/MagazinesInterface.h"
 #include "service/StringAdditions.h"
 
-BarCodeSearchInterface::~BarCodeSearchInterface()
-{
-    delegate_ = nullptr;
-}
+BarCodeSearchInterface::~BarCodeSearchInterface() { delegate_ = nullptr; }
 
 void BarCodeSearchInterface::getBarBookWithBarNumber(const std::string& barNumber, uint32_t pageNum)
 {
     // A scanned code can hold any text, so it goes into the path encoded.
-    setInterfaceUrl(catalogueUrl("/pelorareader/magazine2/d1code/" + URLEncodedString(barNumber) + "/" + std::to_string(pageNum)));
+    setInterfaceUrl(
+        catalogueUrl("/pelorareader/magazine2/d1code/" + URLEncodedString(barNumber) + "/" + std::to_string(pageNum)));
     setBaseDelegate(this);
     connect();
 }
 
-void BarCodeSearchInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void BarCodeSearchInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void BarCodeSearchInterface::parseReply(const catalogue::Reply& reply)
 {

@@ -13,7 +13,9 @@
 class BarCodeSearchInterfaceDelegate {
 public:
     virtual ~BarCodeSearchInterfaceDelegate() = default;
-    virtual void getBarBookSucceed(const std::shared_ptr<MagezineDetailModel>& magazines, uint32_t totalCount, uint32_t pageNum) = 0;
+    virtual void getBarBookSucceed(
+        const std::shared_ptr<MagezineDetailModel>& magazines, uint32_t totalCount, uint32_t pageNum)
+        = 0;
     virtual void getBarBookFailed(const std::optional<std::string>& errorCode) = 0;
 };
 

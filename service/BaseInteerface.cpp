@@ -12,19 +12,16 @@ namespace {
 // Catalogue reads ask the server whenever the internet is reachable and fall
 // back to the stored reply when the load fails; stored replies are kept
 // across launches.
-constexpr int catalogueCachePolicy =
-    platform::AskServerIfModifiedWhenStaleCachePolicy | platform::FallbackToCacheIfLoadFailsCachePolicy;
+constexpr int catalogueCachePolicy
+    = platform::AskServerIfModifiedWhenStaleCachePolicy | platform::FallbackToCacheIfLoadFailsCachePolicy;
 constexpr int recordCachePolicy = platform::DoNotReadFromCacheCachePolicy | platform::DoNotWriteToCacheCachePolicy;
 
 // The process-wide response cache every catalogue read is given, set not to
 // respect the server's cache-control headers. Until one is plugged in here,
 // reads go out without a cache.
-std::shared_ptr<platform::ResponseCache> catalogueResponseCache()
-{
-    return nullptr;
-}
+std::shared_ptr<platform::ResponseCache> catalogueResponseCache() { return nullptr; }
 
-}  // namespace
+} // namespace
 
 BaseInteerface::~BaseInteerface()
 {
@@ -54,10 +51,7 @@ std::string BaseInteerface::requestUrl() const
     return url;
 }
 
-void BaseInteerface::connect()
-{
-    send(0);
-}
+void BaseInteerface::connect() { send(0); }
 
 void BaseInteerface::send(int logins)
 {
@@ -78,13 +72,14 @@ void BaseInteerface::send(int logins)
         request->addRequestHeader(name, value);
     request->setDelegate(this);
 
-    sent_.push_back({request, logins});
+    sent_.push_back({ request, logins });
     request->startAsynchronous();
 }
 
 std::optional<BaseInteerface::SentRequest> BaseInteerface::takeSent(const platform::HttpRequest& request)
 {
-    auto it = std::find_if(sent_.begin(), sent_.end(), [&](const SentRequest& s) { return s.request.get() == &request; });
+    auto it
+        = std::find_if(sent_.begin(), sent_.end(), [&](const SentRequest& s) { return s.request.get() == &request; });
     if (it == sent_.end())
         return std::nullopt;
     SentRequest sent = std::move(*it);
@@ -96,7 +91,8 @@ std::optional<BaseInteerface::RunningLogin> BaseInteerface::takeAnsweredLogin()
 {
     // Logins answer one at a time on the main thread, so at most one of ours
     // is answering.
-    auto it = std::find_if(logins_.begin(), logins_.end(), [](const RunningLogin& r) { return r.login->hasAnswered(); });
+    auto it
+        = std::find_if(logins_.begin(), logins_.end(), [](const RunningLogin& r) { return r.login->hasAnswered(); });
     if (it == logins_.end())
         return std::nullopt;
     RunningLogin running = std::move(*it);
@@ -112,7 +108,8 @@ void BaseInteerface::reportFailure(const std::optional<std::string>& errorCode)
         baseDelegate_->requestIsFailed(errorCode);
 }
 
-void BaseInteerface::requestDidReceiveResponseHeaders(platform::HttpRequest& request, const platform::HeaderMap& headers)
+void BaseInteerface::requestDidReceiveResponseHeaders(
+    platform::HttpRequest& request, const platform::HeaderMap& headers)
 {
     // Looked up by these exact names, unlike the endpoints' lowered look-ups.
     auto result = headers.find("result");
@@ -137,7 +134,7 @@ void BaseInteerface::requestDidReceiveResponseHeaders(platform::HttpRequest& req
     auto login = std::make_shared<DefaultLoginInterface>();
     login->setDelegate(this);
     login_ = login;
-    logins_.push_back({login, sent->logins + 1});
+    logins_.push_back({ login, sent->logins + 1 });
     login->doLogin();
 }
 

@@ -12,17 +12,11 @@ namespace {
 
 constexpr uint64_t maxInteger = std::numeric_limits<uint32_t>::max();
 
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-bool isContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-}  // namespace
+} // namespace
 
 Reply Reply::of(const platform::HttpRequest& request)
 {
@@ -48,10 +42,7 @@ std::optional<std::string> headerValue(const platform::HeaderMap& headers, const
     return it->second;
 }
 
-bool isSuccess(const platform::HeaderMap& lowered)
-{
-    return headerValue(lowered, "result") == "success";
-}
+bool isSuccess(const platform::HeaderMap& lowered) { return headerValue(lowered, "result") == "success"; }
 
 bool isValidUtf8(std::string_view bytes)
 {
@@ -239,4 +230,4 @@ uint32_t headerInteger(const platform::HeaderMap& lowered, const char* name)
     return *number;
 }
 
-}  // namespace catalogue
+} // namespace catalogue

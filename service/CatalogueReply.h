@@ -24,7 +24,7 @@ namespace catalogue {
 
 // What an endpoint reads of a finished request.
 struct Reply {
-    std::optional<platform::HeaderMap> headers;  // none when the reply brought no headers
+    std::optional<platform::HeaderMap> headers; // none when the reply brought no headers
     std::string body;
 
     static Reply of(const platform::HttpRequest& request);
@@ -84,8 +84,7 @@ const nlohmann::json* nestedList(const nlohmann::json& object, const char* key);
 uint32_t headerInteger(const platform::HeaderMap& lowered, const char* name);
 
 // One model per element of `list`, in order; every element must be an object.
-template <class Model, class Fill>
-std::vector<std::shared_ptr<Model>> buildList(const nlohmann::json& list, Fill fill)
+template <class Model, class Fill> std::vector<std::shared_ptr<Model>> buildList(const nlohmann::json& list, Fill fill)
 {
     std::vector<std::shared_ptr<Model>> models;
     models.reserve(list.size());
@@ -97,4 +96,4 @@ std::vector<std::shared_ptr<Model>> buildList(const nlohmann::json& list, Fill f
     return models;
 }
 
-}  // namespace catalogue
+} // namespace catalogue

@@ -38,10 +38,7 @@ void DefaultLoginInterface::requestFinished(platform::HttpRequest& request)
     answer(true);
 }
 
-void DefaultLoginInterface::requestFailed(platform::HttpRequest&)
-{
-    answer(false);
-}
+void DefaultLoginInterface::requestFailed(platform::HttpRequest&) { answer(false); }
 
 void DefaultLoginInterface::answer(bool succeeded)
 {

@@ -1,9 +1,6 @@
 #include "service/IndexRecommendsInterface.h"
 
-IndexRecommendsInterface::~IndexRecommendsInterface()
-{
-    delegate_ = nullptr;
-}
+IndexRecommendsInterface::~IndexRecommendsInterface() { delegate_ = nullptr; }
 
 void IndexRecommendsInterface::getIndexRecommends()
 {
@@ -22,11 +19,12 @@ void IndexRecommendsInterface::parseReply(const catalogue::Reply& reply)
     catalogue::handleReply(
         reply, catalogue::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& , const nlohmann::json& body) {
-            auto covers = catalogue::buildList<IndexSlideModel>(body, [](const nlohmann::json& element, IndexSlideModel& cover) {
-                cover.sid = catalogue::integerField(element, "id");
-                cover.imageString = catalogue::textField(element, "image_cover");
-            });
+        [this](const platform::HeaderMap&, const nlohmann::json& body) {
+            auto covers = catalogue::buildList<IndexSlideModel>(
+                body, [](const nlohmann::json& element, IndexSlideModel& cover) {
+                    cover.sid = catalogue::integerField(element, "id");
+                    cover.imageString = catalogue::textField(element, "image_cover");
+                });
             if (delegate_)
                 delegate_->getIndexRecommendsSuccessed(covers);
         });

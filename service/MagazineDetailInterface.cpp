@@ -1,9 +1,6 @@
 #include "service/MagazineDetailInterface.h"
 
-MagazineDetailInterface::~MagazineDetailInterface()
-{
-    delegate_ = nullptr;
-}
+MagazineDetailInterface::~MagazineDetailInterface() { delegate_ = nullptr; }
 
 void MagazineDetailInterface::getMagezineDetailWithMagid(int32_t magid)
 {
@@ -12,17 +9,14 @@ void MagazineDetailInterface::getMagezineDetailWithMagid(int32_t magid)
     connect();
 }
 
-void MagazineDetailInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void MagazineDetailInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void MagazineDetailInterface::parseReply(const catalogue::Reply& reply)
 {
     catalogue::handleReply(
         reply, catalogue::Container::Object,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& , const nlohmann::json& body) {
+        [this](const platform::HeaderMap&, const nlohmann::json& body) {
             auto detail = std::make_shared<MagezineDetailModel>();
             detail->sid = catalogue::integerField(body, "id");
             detail->name = catalogue::textField(body, "name");

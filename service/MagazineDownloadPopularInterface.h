@@ -13,7 +13,9 @@
 class MagazineDownloadPopularInterfaceDelegate {
 public:
     virtual ~MagazineDownloadPopularInterfaceDelegate() = default;
-    virtual void getMagazineDownloadPopularSuccessed(const std::vector<std::shared_ptr<MagazinePopularModel>>& magazines) = 0;
+    virtual void getMagazineDownloadPopularSuccessed(
+        const std::vector<std::shared_ptr<MagazinePopularModel>>& magazines)
+        = 0;
     virtual void getMagazineDownloadPopularFaild(const std::optional<std::string>& errorCode) = 0;
 };
 

@@ -1,21 +1,16 @@
 #include "service/MagazinesInterface.h"
 
-MagazinesInterface::~MagazinesInterface()
-{
-    delegate_ = nullptr;
-}
+MagazinesInterface::~MagazinesInterface() { delegate_ = nullptr; }
 
 void MagazinesInterface::getMagazinesWithScategoryid(int32_t scategoryid, int32_t pageNum)
 {
-    setInterfaceUrl(catalogueUrl("/pelorareader/magazine2/magazines/" + std::to_string(scategoryid) + "/" + std::to_string(pageNum)));
+    setInterfaceUrl(catalogueUrl(
+        "/pelorareader/magazine2/magazines/" + std::to_string(scategoryid) + "/" + std::to_string(pageNum)));
     setBaseDelegate(this);
     connect();
 }
 
-void MagazinesInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void MagazinesInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void MagazinesInterface::parseReply(const catalogue::Reply& reply)
 {
@@ -54,13 +49,14 @@ std::shared_ptr<MagezineDetailModel> MagazinesInterface::modelFromIssueList(cons
         current->intro = catalogue::textField(issue, "intro");
     }
     if (const nlohmann::json* list = catalogue::nestedList(body, "list")) {
-        current->historyArray = catalogue::buildList<MagezineDetailModel>(*list, [](const nlohmann::json& element, MagezineDetailModel& issue) {
-            issue.sid = catalogue::integerField(element, "id");
-            issue.star = catalogue::textField(element, "star");
-            issue.period = catalogue::textField(element, "period");
-            issue.downLoadUrl = catalogue::textField(element, "download_url");
-            issue.imageCover = catalogue::textField(element, "image_cover");
-        });
+        current->historyArray = catalogue::buildList<MagezineDetailModel>(
+            *list, [](const nlohmann::json& element, MagezineDetailModel& issue) {
+                issue.sid = catalogue::integerField(element, "id");
+                issue.star = catalogue::textField(element, "star");
+                issue.period = catalogue::textField(element, "period");
+                issue.downLoadUrl = catalogue::textField(element, "download_url");
+                issue.imageCover = catalogue::textField(element, "image_cover");
+            });
     }
     return current;
 }

@@ -13,7 +13,9 @@
 class MagazinesInterfaceDelegate {
 public:
     virtual ~MagazinesInterfaceDelegate() = default;
-    virtual void getMagazinesSuccess(const std::shared_ptr<MagezineDetailModel>& magazines, uint32_t totalCount, uint32_t pageNum) = 0;
+    virtual void getMagazinesSuccess(
+        const std::shared_ptr<MagezineDetailModel>& magazines, uint32_t totalCount, uint32_t pageNum)
+        = 0;
     virtual void getMagazinesFailed(const std::optional<std::string>& errorCode) = 0;
 };
 

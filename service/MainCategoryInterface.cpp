@@ -1,9 +1,6 @@
 #include "service/MainCategoryInterface.h"
 
-MainCategoryInterface::~MainCategoryInterface()
-{
-    delegate_ = nullptr;
-}
+MainCategoryInterface::~MainCategoryInterface() { delegate_ = nullptr; }
 
 void MainCategoryInterface::getMainCategory()
 {
@@ -12,22 +9,20 @@ void MainCategoryInterface::getMainCategory()
     connect();
 }
 
-void MainCategoryInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void MainCategoryInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void MainCategoryInterface::parseReply(const catalogue::Reply& reply)
 {
     catalogue::handleReply(
         reply, catalogue::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& , const nlohmann::json& body) {
-            auto categories = catalogue::buildList<MainCategoryModel>(body, [](const nlohmann::json& element, MainCategoryModel& category) {
-                category.mcategoryid = catalogue::integerField(element, "mcategoryid");
-                category.mname = catalogue::textField(element, "mname");
-                category.ename = catalogue::textField(element, "ename");
-            });
+        [this](const platform::HeaderMap&, const nlohmann::json& body) {
+            auto categories = catalogue::buildList<MainCategoryModel>(
+                body, [](const nlohmann::json& element, MainCategoryModel& category) {
+                    category.mcategoryid = catalogue::integerField(element, "mcategoryid");
+                    category.mname = catalogue::textField(element, "mname");
+                    category.ename = catalogue::textField(element, "ename");
+                });
             if (delegate_)
                 delegate_->getMainCategorySuccessed(categories);
         });

@@ -1,13 +1,11 @@
 #include "service/McategoryRecommendsInterface.h"
 
-McategoryRecommendsInterface::~McategoryRecommendsInterface()
-{
-    delegate_ = nullptr;
-}
+McategoryRecommendsInterface::~McategoryRecommendsInterface() { delegate_ = nullptr; }
 
 void McategoryRecommendsInterface::getMcatagoryRecommendsWithMcategoryid(uint32_t mcategoryid)
 {
-    setInterfaceUrl(catalogueUrl("/pelorareader/recommend/mcategory_recommends/" + std::to_string(mcategoryid) + "/iphone"));
+    setInterfaceUrl(
+        catalogueUrl("/pelorareader/recommend/mcategory_recommends/" + std::to_string(mcategoryid) + "/iphone"));
     setBaseDelegate(this);
     connect();
 }
@@ -22,7 +20,7 @@ void McategoryRecommendsInterface::parseReply(const catalogue::Reply& reply)
     catalogue::handleReply(
         reply, catalogue::Container::Object,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& , const nlohmann::json& body) {
+        [this](const platform::HeaderMap&, const nlohmann::json& body) {
             auto recommends = std::make_shared<McategoryRecommendsModel>();
             recommends->topArray = catalogue::rawField(body, "top");
             recommends->middleArray = catalogue::rawField(body, "middle");

@@ -6,20 +6,17 @@ PeloraReaderAccessInterface::PeloraReaderAccessInterface(const std::string& prod
     setUsesResponseCache(false);
     setInterfaceUrl(catalogueUrl("/record/access/iphone"));
     setHeaders({
-        {"product", product},
-        {"childversion", childversion},
-        {"qudao", qudao},
-        {"versioncode", std::to_string(versioncode)},
-        {"mac", mac},
+        { "product", product },
+        { "childversion", childversion },
+        { "qudao", qudao },
+        { "versioncode", std::to_string(versioncode) },
+        { "mac", mac },
     });
     setBaseDelegate(this);
     connect();
 }
 
-PeloraReaderAccessInterface::~PeloraReaderAccessInterface()
-{
-    delegate_ = nullptr;
-}
+PeloraReaderAccessInterface::~PeloraReaderAccessInterface() { delegate_ = nullptr; }
 
 void PeloraReaderAccessInterface::parseResult(platform::HttpRequest& request)
 {
@@ -32,7 +29,8 @@ void PeloraReaderAccessInterface::parseReply(const catalogue::Reply& reply)
     if (!headers || !delegate_)
         return;
     if (catalogue::isSuccess(*headers))
-        delegate_->PeloraReaderProductUpdateConnectDidFinished("success", catalogue::headerValue(*headers, "updateurl"));
+        delegate_->PeloraReaderProductUpdateConnectDidFinished(
+            "success", catalogue::headerValue(*headers, "updateurl"));
     else
         delegate_->PeloraReaderProductUpdateConnectDidFailed(catalogue::headerValue(*headers, "error-code"));
 }

@@ -13,7 +13,9 @@
 class SearchInterfaceDelegate {
 public:
     virtual ~SearchInterfaceDelegate() = default;
-    virtual void getSearchResultSuccessed(const std::vector<std::shared_ptr<SubCategoryModel>>& titles, uint32_t totalCount, uint32_t pageNum) = 0;
+    virtual void getSearchResultSuccessed(
+        const std::vector<std::shared_ptr<SubCategoryModel>>& titles, uint32_t totalCount, uint32_t pageNum)
+        = 0;
     virtual void getSearchResultFaild(const std::optional<std::string>& errorCode) = 0;
 };
 

@@ -1,9 +1,6 @@
 #include "service/SearchTagsInterface.h"
 
-SearchTagsInterface::~SearchTagsInterface()
-{
-    delegate_ = nullptr;
-}
+SearchTagsInterface::~SearchTagsInterface() { delegate_ = nullptr; }
 
 void SearchTagsInterface::getSearchTags()
 {
@@ -12,20 +9,18 @@ void SearchTagsInterface::getSearchTags()
     connect();
 }
 
-void SearchTagsInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void SearchTagsInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void SearchTagsInterface::parseReply(const catalogue::Reply& reply)
 {
     catalogue::handleReply(
         reply, catalogue::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& , const nlohmann::json& body) {
-            auto tags = catalogue::buildList<MainCategoryModel>(body, [](const nlohmann::json& element, MainCategoryModel& tag) {
-                tag.mname = catalogue::textField(element, "title");
-            });
+        [this](const platform::HeaderMap&, const nlohmann::json& body) {
+            auto tags = catalogue::buildList<MainCategoryModel>(
+                body, [](const nlohmann::json& element, MainCategoryModel& tag) {
+                    tag.mname = catalogue::textField(element, "title");
+                });
             if (delegate_)
                 delegate_->getSearchTagsSuccessed(tags);
         });

@@ -1,14 +1,8 @@
 #include "service/SlideClickInterface.h"
 
-SlideClickInterface::SlideClickInterface()
-{
-    setUsesResponseCache(false);
-}
+SlideClickInterface::SlideClickInterface() { setUsesResponseCache(false); }
 
-SlideClickInterface::~SlideClickInterface()
-{
-    delegate_ = nullptr;
-}
+SlideClickInterface::~SlideClickInterface() { delegate_ = nullptr; }
 
 void SlideClickInterface::commitSlideClickWithSlideId(int32_t slideId)
 {
@@ -17,10 +11,7 @@ void SlideClickInterface::commitSlideClickWithSlideId(int32_t slideId)
     connect();
 }
 
-void SlideClickInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void SlideClickInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void SlideClickInterface::parseReply(const catalogue::Reply& reply)
 {

@@ -2,10 +2,7 @@
 
 namespace {
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isUnreserved(unsigned char c)
 {
@@ -13,7 +10,7 @@ bool isUnreserved(unsigned char c)
         || c == '_' || c == '~';
 }
 
-}  // namespace
+} // namespace
 
 platform::HeaderMap allKeytoLowerCase(const platform::HeaderMap& dictionary)
 {

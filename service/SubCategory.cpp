@@ -1,21 +1,16 @@
 #include "service/SubCategory.h"
 
-SubCategory::~SubCategory()
-{
-    delegate_ = nullptr;
-}
+SubCategory::~SubCategory() { delegate_ = nullptr; }
 
 void SubCategory::getSubCategoryWithMcategoryid(int32_t mcategoryid, int32_t pageNum)
 {
-    setInterfaceUrl(catalogueUrl("/pelorareader/magazine2/sub_category/" + std::to_string(mcategoryid) + "/" + std::to_string(pageNum)));
+    setInterfaceUrl(catalogueUrl(
+        "/pelorareader/magazine2/sub_category/" + std::to_string(mcategoryid) + "/" + std::to_string(pageNum)));
     setBaseDelegate(this);
     connect();
 }
 
-void SubCategory::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void SubCategory::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void SubCategory::parseReply(const catalogue::Reply& reply)
 {
@@ -23,12 +18,13 @@ void SubCategory::parseReply(const catalogue::Reply& reply)
         reply, catalogue::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto titles = catalogue::buildList<SubCategoryModel>(body, [](const nlohmann::json& element, SubCategoryModel& title) {
-                title.scategoryId = catalogue::integerField(element, "scategoryid");
-                title.sname = catalogue::textField(element, "sname");
-                title.logoUrl = catalogue::textField(element, "logo");
-                title.lastUpdate = catalogue::textField(element, "last_pubdate");
-            });
+            auto titles = catalogue::buildList<SubCategoryModel>(
+                body, [](const nlohmann::json& element, SubCategoryModel& title) {
+                    title.scategoryId = catalogue::integerField(element, "scategoryid");
+                    title.sname = catalogue::textField(element, "sname");
+                    title.logoUrl = catalogue::textField(element, "logo");
+                    title.lastUpdate = catalogue::textField(element, "last_pubdate");
+                });
             uint32_t totalCount = catalogue::headerInteger(headers, "total-count");
             uint32_t pageNum = catalogue::headerInteger(headers, "page-num");
             if (delegate_)

@@ -13,7 +13,9 @@
 class SubCategoryDelegate {
 public:
     virtual ~SubCategoryDelegate() = default;
-    virtual void getSubCategorySuccess(const std::vector<std::shared_ptr<SubCategoryModel>>& titles, uint32_t totalCount, uint32_t pageNum) = 0;
+    virtual void getSubCategorySuccess(
+        const std::vector<std::shared_ptr<SubCategoryModel>>& titles, uint32_t totalCount, uint32_t pageNum)
+        = 0;
     virtual void getSubCategoryFailed(const std::optional<std::string>& errorCode) = 0;
 };
 

@@ -2,28 +2,19 @@
 
 #include "service/StringAdditions.h"
 
-SuggestionSendInterface::SuggestionSendInterface()
-{
-    setUsesResponseCache(false);
-}
+SuggestionSendInterface::SuggestionSendInterface() { setUsesResponseCache(false); }
 
-SuggestionSendInterface::~SuggestionSendInterface()
-{
-    delegate_ = nullptr;
-}
+SuggestionSendInterface::~SuggestionSendInterface() { delegate_ = nullptr; }
 
 void SuggestionSendInterface::commitSuggestionWithSuggestion(const std::string& suggestion, const std::string& email)
 {
     setInterfaceUrl(catalogueUrl("/suggestion/send/pelorareader_iphone"));
-    setHeaders({{"suggestion", URLEncodedString(suggestion)}, {"sugemail", URLEncodedString(email)}});
+    setHeaders({ { "suggestion", URLEncodedString(suggestion) }, { "sugemail", URLEncodedString(email) } });
     setBaseDelegate(this);
     connect();
 }
 
-void SuggestionSendInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(catalogue::Reply::of(request));
-}
+void SuggestionSendInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
 
 void SuggestionSendInterface::parseReply(const catalogue::Reply& reply)
 {

@@ -36,8 +36,7 @@ nlohmann::json toJson(const SubCategoryModel& model);
 nlohmann::json toJson(const McategoryRecommendsModel& model);
 nlohmann::json toJson(const AppRecommendModel& model);
 
-template <class Model>
-nlohmann::json toJson(const std::vector<std::shared_ptr<Model>>& models)
+template <class Model> nlohmann::json toJson(const std::vector<std::shared_ptr<Model>>& models)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& model : models)
@@ -73,7 +72,8 @@ public:
     void getIndexSlidePictureFailed(const std::optional<std::string>& errorCode) override;
     void getIndexRecommendsSuccessed(const std::vector<std::shared_ptr<IndexSlideModel>>& recommends) override;
     void getIndexRecommendsFailed(const std::optional<std::string>& errorCode) override;
-    void getMagazineDownloadPopularSuccessed(const std::vector<std::shared_ptr<MagazinePopularModel>>& magazines) override;
+    void getMagazineDownloadPopularSuccessed(
+        const std::vector<std::shared_ptr<MagazinePopularModel>>& magazines) override;
     void getMagazineDownloadPopularFaild(const std::optional<std::string>& errorCode) override;
     void getNewPubsSuccessed(const std::vector<std::shared_ptr<NewPubsModel>>& groups) override;
     void getNewPubsFailed(const std::optional<std::string>& errorCode) override;
@@ -89,7 +89,8 @@ public:
     void getMagazinesSuccess(
         const std::shared_ptr<MagezineDetailModel>& magazines, uint32_t totalCount, uint32_t pageNum) override;
     void getMagazinesFailed(const std::optional<std::string>& errorCode) override;
-    void getAppRecommendSuccessed(const std::vector<std::shared_ptr<AppRecommendModel>>& apps, uint32_t totalCount) override;
+    void getAppRecommendSuccessed(
+        const std::vector<std::shared_ptr<AppRecommendModel>>& apps, uint32_t totalCount) override;
     void getAppRecommendFailed(const std::optional<std::string>& errorCode) override;
     void getSearchTagsSuccessed(const std::vector<std::shared_ptr<MainCategoryModel>>& tags) override;
     void getSearchTagsFailed(const std::optional<std::string>& errorCode) override;
@@ -118,4 +119,4 @@ private:
 // {"op": name, "code": error code or null}
 nlohmann::json failure(const char* op, const std::optional<std::string>& errorCode = std::nullopt);
 
-}  // namespace servicetest
+} // namespace servicetest
