@@ -11,14 +11,14 @@ void AdClickInterface::commitAdClickWithAid(int32_t aid)
     connect();
 }
 
-void AdClickInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
+void AdClickInterface::parseResult(platform::HttpRequest& request) { parseReply(cataloguereply::Reply::of(request)); }
 
-void AdClickInterface::parseReply(const catalogue::Reply& reply)
+void AdClickInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    auto headers = catalogue::loweredHeaders(reply);
+    auto headers = cataloguereply::loweredHeaders(reply);
     if (!headers || !delegate_)
         return;
-    if (catalogue::isSuccess(*headers))
+    if (cataloguereply::isSuccess(*headers))
         delegate_->commitAdClickSuccessed();
     else
         delegate_->commitAdClickFailed();

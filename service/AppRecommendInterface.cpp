@@ -10,25 +10,28 @@ void AppRecommendInterface::getAppRecommendWithPageNum(uint32_t pageNum, uint32_
     connect();
 }
 
-void AppRecommendInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void AppRecommendInterface::parseReply(const catalogue::Reply& reply)
+void AppRecommendInterface::parseResult(platform::HttpRequest& request)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void AppRecommendInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto apps = catalogue::buildList<AppRecommendModel>(
+            auto apps = cataloguereply::buildList<AppRecommendModel>(
                 body, [](const nlohmann::json& element, AppRecommendModel& app) {
-                    app.sid = catalogue::integerField(element, "id");
-                    app.name = catalogue::textField(element, "name");
-                    app.icon = catalogue::textField(element, "icon");
-                    app.sIntro = catalogue::textField(element, "s_intro");
-                    app.lIntro = catalogue::textField(element, "l_intro");
-                    app.developer = catalogue::textField(element, "developer");
-                    app.downLoad = catalogue::textField(element, "download");
+                    app.sid = cataloguereply::integerField(element, "id");
+                    app.name = cataloguereply::textField(element, "name");
+                    app.icon = cataloguereply::textField(element, "icon");
+                    app.sIntro = cataloguereply::textField(element, "s_intro");
+                    app.lIntro = cataloguereply::textField(element, "l_intro");
+                    app.developer = cataloguereply::textField(element, "developer");
+                    app.downLoad = cataloguereply::textField(element, "download");
                 });
-            uint32_t totalCount = catalogue::headerInteger(headers, "total-count");
+            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
             if (delegate_)
                 delegate_->getAppRecommendSuccessed(apps, totalCount);
         });

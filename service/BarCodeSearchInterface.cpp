@@ -14,17 +14,20 @@ void BarCodeSearchInterface::getBarBookWithBarNumber(const std::string& barNumbe
     connect();
 }
 
-void BarCodeSearchInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void BarCodeSearchInterface::parseReply(const catalogue::Reply& reply)
+void BarCodeSearchInterface::parseResult(platform::HttpRequest& request)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::Object,
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void BarCodeSearchInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::Object,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
             auto magazines = MagazinesInterface::modelFromIssueList(body);
-            uint32_t totalCount = catalogue::headerInteger(headers, "total-count");
-            uint32_t pageNum = catalogue::headerInteger(headers, "page-num");
+            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
+            uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
             if (delegate_)
                 delegate_->getBarBookSucceed(magazines, totalCount, pageNum);
         });

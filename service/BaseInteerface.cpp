@@ -21,7 +21,7 @@ constexpr int recordCachePolicy = platform::DoNotReadFromCacheCachePolicy | plat
 // reads go out without a cache.
 std::shared_ptr<platform::ResponseCache> catalogueResponseCache() { return nullptr; }
 
-} // namespace
+}  // namespace
 
 BaseInteerface::~BaseInteerface()
 {

@@ -79,11 +79,11 @@ protected:
 private:
     struct SentRequest {
         std::shared_ptr<platform::HttpRequest> request;
-        int logins = 0; // logins this call has run before this request
+        int logins = 0;  // logins this call has run before this request
     };
     struct RunningLogin {
         std::shared_ptr<DefaultLoginInterface> login;
-        int logins = 0; // counting this one
+        int logins = 0;  // counting this one
     };
 
     void send(int logins);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace catalogue {
+namespace cataloguereply {
 
 namespace {
 
@@ -16,7 +16,7 @@ bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-} // namespace
+}  // namespace
 
 Reply Reply::of(const platform::HttpRequest& request)
 {
@@ -230,4 +230,4 @@ uint32_t headerInteger(const platform::HeaderMap& lowered, const char* name)
     return *number;
 }
 
-} // namespace catalogue
+}  // namespace cataloguereply

@@ -20,11 +20,11 @@ class HttpRequest;
 // The framing every catalogue reply shares (status and paging in the reply
 // headers, JSON in the body) and the conversions the endpoints build their
 // models with.
-namespace catalogue {
+namespace cataloguereply {
 
 // What an endpoint reads of a finished request.
 struct Reply {
-    std::optional<platform::HeaderMap> headers; // none when the reply brought no headers
+    std::optional<platform::HeaderMap> headers;  // none when the reply brought no headers
     std::string body;
 
     static Reply of(const platform::HttpRequest& request);
@@ -96,4 +96,4 @@ template <class Model, class Fill> std::vector<std::shared_ptr<Model>> buildList
     return models;
 }
 
-} // namespace catalogue
+}  // namespace cataloguereply

@@ -11,19 +11,19 @@ void IndexRecommendsInterface::getIndexRecommends()
 
 void IndexRecommendsInterface::parseResult(platform::HttpRequest& request)
 {
-    parseReply(catalogue::Reply::of(request));
+    parseReply(cataloguereply::Reply::of(request));
 }
 
-void IndexRecommendsInterface::parseReply(const catalogue::Reply& reply)
+void IndexRecommendsInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto covers = catalogue::buildList<IndexSlideModel>(
+            auto covers = cataloguereply::buildList<IndexSlideModel>(
                 body, [](const nlohmann::json& element, IndexSlideModel& cover) {
-                    cover.sid = catalogue::integerField(element, "id");
-                    cover.imageString = catalogue::textField(element, "image_cover");
+                    cover.sid = cataloguereply::integerField(element, "id");
+                    cover.imageString = cataloguereply::textField(element, "image_cover");
                 });
             if (delegate_)
                 delegate_->getIndexRecommendsSuccessed(covers);

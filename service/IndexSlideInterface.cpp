@@ -9,22 +9,25 @@ void IndexSlideInterface::getIndexSlidePicture()
     connect();
 }
 
-void IndexSlideInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void IndexSlideInterface::parseReply(const catalogue::Reply& reply)
+void IndexSlideInterface::parseResult(platform::HttpRequest& request)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void IndexSlideInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto slides = catalogue::buildList<IndexSlideModel>(
+            auto slides = cataloguereply::buildList<IndexSlideModel>(
                 body, [](const nlohmann::json& element, IndexSlideModel& slide) {
-                    slide.type = catalogue::textField(element, "type");
-                    slide.link = catalogue::textField(element, "link");
-                    slide.sid = catalogue::integerField(element, "id");
-                    slide.slideId = catalogue::integerField(element, "slide_id");
-                    slide.intro = catalogue::textField(element, "intro");
-                    slide.imageString = catalogue::textField(element, "image");
+                    slide.type = cataloguereply::textField(element, "type");
+                    slide.link = cataloguereply::textField(element, "link");
+                    slide.sid = cataloguereply::integerField(element, "id");
+                    slide.slideId = cataloguereply::integerField(element, "slide_id");
+                    slide.intro = cataloguereply::textField(element, "intro");
+                    slide.imageString = cataloguereply::textField(element, "image");
                 });
             if (delegate_)
                 delegate_->getIndexSlidePictureSuccessed(slides);

@@ -9,23 +9,26 @@ void MagazineDetailInterface::getMagezineDetailWithMagid(int32_t magid)
     connect();
 }
 
-void MagazineDetailInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void MagazineDetailInterface::parseReply(const catalogue::Reply& reply)
+void MagazineDetailInterface::parseResult(platform::HttpRequest& request)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::Object,
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void MagazineDetailInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::Object,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
             auto detail = std::make_shared<MagezineDetailModel>();
-            detail->sid = catalogue::integerField(body, "id");
-            detail->name = catalogue::textField(body, "name");
-            detail->period = catalogue::textField(body, "period");
-            detail->imageCover = catalogue::textField(body, "image_cover");
-            detail->imageDetail = catalogue::textField(body, "image_detail");
-            detail->series = catalogue::rawField(body, "series");
-            detail->intro = catalogue::textField(body, "intro");
-            detail->downLoadUrl = catalogue::textField(body, "download_url");
+            detail->sid = cataloguereply::integerField(body, "id");
+            detail->name = cataloguereply::textField(body, "name");
+            detail->period = cataloguereply::textField(body, "period");
+            detail->imageCover = cataloguereply::textField(body, "image_cover");
+            detail->imageDetail = cataloguereply::textField(body, "image_detail");
+            detail->series = cataloguereply::rawField(body, "series");
+            detail->intro = cataloguereply::textField(body, "intro");
+            detail->downLoadUrl = cataloguereply::textField(body, "download_url");
             if (delegate_)
                 delegate_->getMagazineDetailSuccessed(detail);
         });

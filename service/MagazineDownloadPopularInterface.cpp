@@ -11,26 +11,26 @@ void MagazineDownloadPopularInterface::getMagazineDownloadPopular()
 
 void MagazineDownloadPopularInterface::parseResult(platform::HttpRequest& request)
 {
-    parseReply(catalogue::Reply::of(request));
+    parseReply(cataloguereply::Reply::of(request));
 }
 
-void MagazineDownloadPopularInterface::parseReply(const catalogue::Reply& reply)
+void MagazineDownloadPopularInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto magazines = catalogue::buildList<MagazinePopularModel>(
+            auto magazines = cataloguereply::buildList<MagazinePopularModel>(
                 body, [](const nlohmann::json& element, MagazinePopularModel& magazine) {
-                    magazine.sid = catalogue::integerField(element, "id");
-                    magazine.name = catalogue::textField(element, "name");
-                    magazine.period = catalogue::textField(element, "period");
-                    magazine.date = catalogue::textField(element, "date");
-                    magazine.imageCover = catalogue::textField(element, "image_cover");
-                    magazine.downLoadUrl = catalogue::textField(element, "download_url");
-                    magazine.star = catalogue::textField(element, "star");
-                    magazine.tend = catalogue::textField(element, "tend");
-                    magazine.downLoadNum = catalogue::textField(element, "download_num");
+                    magazine.sid = cataloguereply::integerField(element, "id");
+                    magazine.name = cataloguereply::textField(element, "name");
+                    magazine.period = cataloguereply::textField(element, "period");
+                    magazine.date = cataloguereply::textField(element, "date");
+                    magazine.imageCover = cataloguereply::textField(element, "image_cover");
+                    magazine.downLoadUrl = cataloguereply::textField(element, "download_url");
+                    magazine.star = cataloguereply::textField(element, "star");
+                    magazine.tend = cataloguereply::textField(element, "tend");
+                    magazine.downLoadNum = cataloguereply::textField(element, "download_num");
                 });
             if (delegate_)
                 delegate_->getMagazineDownloadPopularSuccessed(magazines);

@@ -10,17 +10,17 @@ void MagazinesInterface::getMagazinesWithScategoryid(int32_t scategoryid, int32_
     connect();
 }
 
-void MagazinesInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
+void MagazinesInterface::parseResult(platform::HttpRequest& request) { parseReply(cataloguereply::Reply::of(request)); }
 
-void MagazinesInterface::parseReply(const catalogue::Reply& reply)
+void MagazinesInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::Object,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::Object,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
             auto magazines = modelFromIssueList(body);
-            uint32_t totalCount = catalogue::headerInteger(headers, "total-count");
-            uint32_t pageNum = catalogue::headerInteger(headers, "page-num");
+            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
+            uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
             if (delegate_)
                 delegate_->getMagazinesSuccess(magazines, totalCount, pageNum);
         });
@@ -37,25 +37,25 @@ std::shared_ptr<MagezineDetailModel> MagazinesInterface::modelFromIssueList(cons
     auto current = std::make_shared<MagezineDetailModel>();
     auto top = body.find("top");
     if (top != body.end() && !top->is_null()) {
-        const nlohmann::json& issue = catalogue::objectElement(*top);
-        current->sid = catalogue::integerField(issue, "id");
-        current->name = catalogue::textField(issue, "name");
-        current->period = catalogue::textField(issue, "period");
-        current->downLoadUrl = catalogue::textField(issue, "download_url");
-        current->downLoadNum = catalogue::textField(issue, "download_num");
-        current->star = catalogue::textField(issue, "star");
-        current->imageCover = catalogue::textField(issue, "image_cover");
-        current->imageDetail = catalogue::textField(issue, "image_detail");
-        current->intro = catalogue::textField(issue, "intro");
+        const nlohmann::json& issue = cataloguereply::objectElement(*top);
+        current->sid = cataloguereply::integerField(issue, "id");
+        current->name = cataloguereply::textField(issue, "name");
+        current->period = cataloguereply::textField(issue, "period");
+        current->downLoadUrl = cataloguereply::textField(issue, "download_url");
+        current->downLoadNum = cataloguereply::textField(issue, "download_num");
+        current->star = cataloguereply::textField(issue, "star");
+        current->imageCover = cataloguereply::textField(issue, "image_cover");
+        current->imageDetail = cataloguereply::textField(issue, "image_detail");
+        current->intro = cataloguereply::textField(issue, "intro");
     }
-    if (const nlohmann::json* list = catalogue::nestedList(body, "list")) {
-        current->historyArray = catalogue::buildList<MagezineDetailModel>(
+    if (const nlohmann::json* list = cataloguereply::nestedList(body, "list")) {
+        current->historyArray = cataloguereply::buildList<MagezineDetailModel>(
             *list, [](const nlohmann::json& element, MagezineDetailModel& issue) {
-                issue.sid = catalogue::integerField(element, "id");
-                issue.star = catalogue::textField(element, "star");
-                issue.period = catalogue::textField(element, "period");
-                issue.downLoadUrl = catalogue::textField(element, "download_url");
-                issue.imageCover = catalogue::textField(element, "image_cover");
+                issue.sid = cataloguereply::integerField(element, "id");
+                issue.star = cataloguereply::textField(element, "star");
+                issue.period = cataloguereply::textField(element, "period");
+                issue.downLoadUrl = cataloguereply::textField(element, "download_url");
+                issue.imageCover = cataloguereply::textField(element, "image_cover");
             });
     }
     return current;

@@ -33,10 +33,10 @@ public:
     void parseResult(platform::HttpRequest& request) override;
     void requestIsFailed(const std::optional<std::string>& errorCode) override;
     // What parseResult does with the reply it reads from the request.
-    void parseReply(const catalogue::Reply& reply);
+    void parseReply(const cataloguereply::Reply& reply);
     // The current issue from "top" (fields left empty when it is null) with
     // the earlier ones from "list", as a title's issue list and the barcode
-    // search send them. Raises catalogue::BuildFailure.
+    // search send them. Raises cataloguereply::BuildFailure.
     static std::shared_ptr<MagezineDetailModel> modelFromIssueList(const nlohmann::json& body);
 
 private:

@@ -9,19 +9,22 @@ void MainCategoryInterface::getMainCategory()
     connect();
 }
 
-void MainCategoryInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void MainCategoryInterface::parseReply(const catalogue::Reply& reply)
+void MainCategoryInterface::parseResult(platform::HttpRequest& request)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void MainCategoryInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto categories = catalogue::buildList<MainCategoryModel>(
+            auto categories = cataloguereply::buildList<MainCategoryModel>(
                 body, [](const nlohmann::json& element, MainCategoryModel& category) {
-                    category.mcategoryid = catalogue::integerField(element, "mcategoryid");
-                    category.mname = catalogue::textField(element, "mname");
-                    category.ename = catalogue::textField(element, "ename");
+                    category.mcategoryid = cataloguereply::integerField(element, "mcategoryid");
+                    category.mname = cataloguereply::textField(element, "mname");
+                    category.ename = cataloguereply::textField(element, "ename");
                 });
             if (delegate_)
                 delegate_->getMainCategorySuccessed(categories);

@@ -7,6 +7,6 @@
 // A main category; a search tag keeps its text in `mname`.
 struct MainCategoryModel {
     uint32_t mcategoryid = 0;
-    std::optional<std::string> ename; // English name
-    std::optional<std::string> mname; // Chinese name, or the tag text
+    std::optional<std::string> ename;  // English name
+    std::optional<std::string> mname;  // Chinese name, or the tag text
 };

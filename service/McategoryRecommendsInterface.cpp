@@ -12,19 +12,19 @@ void McategoryRecommendsInterface::getMcatagoryRecommendsWithMcategoryid(uint32_
 
 void McategoryRecommendsInterface::parseResult(platform::HttpRequest& request)
 {
-    parseReply(catalogue::Reply::of(request));
+    parseReply(cataloguereply::Reply::of(request));
 }
 
-void McategoryRecommendsInterface::parseReply(const catalogue::Reply& reply)
+void McategoryRecommendsInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::Object,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::Object,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
             auto recommends = std::make_shared<McategoryRecommendsModel>();
-            recommends->topArray = catalogue::rawField(body, "top");
-            recommends->middleArray = catalogue::rawField(body, "middle");
-            recommends->bottomDic = catalogue::rawField(body, "bottom");
+            recommends->topArray = cataloguereply::rawField(body, "top");
+            recommends->middleArray = cataloguereply::rawField(body, "middle");
+            recommends->bottomDic = cataloguereply::rawField(body, "bottom");
             if (delegate_)
                 delegate_->getMcategoryRecommendsSuccessed(recommends);
         });

@@ -9,25 +9,25 @@ void NewPubsInterface::getNewPubs()
     connect();
 }
 
-void NewPubsInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
+void NewPubsInterface::parseResult(platform::HttpRequest& request) { parseReply(cataloguereply::Reply::of(request)); }
 
-void NewPubsInterface::parseReply(const catalogue::Reply& reply)
+void NewPubsInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
             auto groups
-                = catalogue::buildList<NewPubsModel>(body, [](const nlohmann::json& element, NewPubsModel& group) {
-                      group.dateString = catalogue::textField(element, "date");
-                      const nlohmann::json* magazines = catalogue::nestedList(element, "magazines");
+                = cataloguereply::buildList<NewPubsModel>(body, [](const nlohmann::json& element, NewPubsModel& group) {
+                      group.dateString = cataloguereply::textField(element, "date");
+                      const nlohmann::json* magazines = cataloguereply::nestedList(element, "magazines");
                       if (!magazines)
                           return;
-                      group.arrayPub = catalogue::buildList<MagezineSaveModel>(
+                      group.arrayPub = cataloguereply::buildList<MagezineSaveModel>(
                           *magazines, [](const nlohmann::json& item, MagezineSaveModel& issue) {
-                              issue.sid = catalogue::integerField(item, "id");
-                              issue.name = catalogue::textField(item, "name");
-                              issue.logoPath = catalogue::textField(item, "image_cover");
+                              issue.sid = cataloguereply::integerField(item, "id");
+                              issue.name = cataloguereply::textField(item, "name");
+                              issue.logoPath = cataloguereply::textField(item, "image_cover");
                           });
                   });
             if (delegate_)

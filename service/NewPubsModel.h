@@ -10,7 +10,7 @@
 
 // One date group of newly published issues.
 struct NewPubsModel {
-    std::shared_ptr<SubCategoryModel> model = std::make_shared<SubCategoryModel>(); // unused
+    std::shared_ptr<SubCategoryModel> model = std::make_shared<SubCategoryModel>();  // unused
     std::vector<std::shared_ptr<MagezineSaveModel>> arrayPub;
     std::optional<std::string> dateString;
 };

@@ -20,19 +20,19 @@ PeloraReaderAccessInterface::~PeloraReaderAccessInterface() { delegate_ = nullpt
 
 void PeloraReaderAccessInterface::parseResult(platform::HttpRequest& request)
 {
-    parseReply(catalogue::Reply::of(request));
+    parseReply(cataloguereply::Reply::of(request));
 }
 
-void PeloraReaderAccessInterface::parseReply(const catalogue::Reply& reply)
+void PeloraReaderAccessInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    auto headers = catalogue::loweredHeaders(reply);
+    auto headers = cataloguereply::loweredHeaders(reply);
     if (!headers || !delegate_)
         return;
-    if (catalogue::isSuccess(*headers))
+    if (cataloguereply::isSuccess(*headers))
         delegate_->PeloraReaderProductUpdateConnectDidFinished(
-            "success", catalogue::headerValue(*headers, "updateurl"));
+            "success", cataloguereply::headerValue(*headers, "updateurl"));
     else
-        delegate_->PeloraReaderProductUpdateConnectDidFailed(catalogue::headerValue(*headers, "error-code"));
+        delegate_->PeloraReaderProductUpdateConnectDidFailed(cataloguereply::headerValue(*headers, "error-code"));
 }
 
 void PeloraReaderAccessInterface::requestIsFailed(const std::optional<std::string>&)

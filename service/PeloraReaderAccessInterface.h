@@ -31,7 +31,7 @@ public:
 
     void parseResult(platform::HttpRequest& request) override;
     void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    void parseReply(const catalogue::Reply& reply);
+    void parseReply(const cataloguereply::Reply& reply);
 
 private:
     PeloraReaderAccessInterfaceDelegate* delegate_ = nullptr;

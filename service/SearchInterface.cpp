@@ -12,23 +12,23 @@ void SearchInterface::getSearchResultWithKeyWords(const std::string& keyWords, u
     connect();
 }
 
-void SearchInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
+void SearchInterface::parseResult(platform::HttpRequest& request) { parseReply(cataloguereply::Reply::of(request)); }
 
-void SearchInterface::parseReply(const catalogue::Reply& reply)
+void SearchInterface::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto titles = catalogue::buildList<SubCategoryModel>(
+            auto titles = cataloguereply::buildList<SubCategoryModel>(
                 body, [](const nlohmann::json& element, SubCategoryModel& title) {
-                    title.sname = catalogue::textField(element, "sname");
-                    title.logoUrl = catalogue::textField(element, "logo");
-                    title.lastUpdate = catalogue::textField(element, "last_pubdate");
-                    title.scategoryId = catalogue::integerField(element, "scategoryid");
+                    title.sname = cataloguereply::textField(element, "sname");
+                    title.logoUrl = cataloguereply::textField(element, "logo");
+                    title.lastUpdate = cataloguereply::textField(element, "last_pubdate");
+                    title.scategoryId = cataloguereply::integerField(element, "scategoryid");
                 });
-            uint32_t totalCount = catalogue::headerInteger(headers, "total-count");
-            uint32_t pageNum = catalogue::headerInteger(headers, "page-num");
+            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
+            uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
             if (delegate_)
                 delegate_->getSearchResultSuccessed(titles, totalCount, pageNum);
         });

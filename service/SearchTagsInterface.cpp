@@ -9,17 +9,20 @@ void SearchTagsInterface::getSearchTags()
     connect();
 }
 
-void SearchTagsInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void SearchTagsInterface::parseReply(const catalogue::Reply& reply)
+void SearchTagsInterface::parseResult(platform::HttpRequest& request)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void SearchTagsInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto tags = catalogue::buildList<MainCategoryModel>(
+            auto tags = cataloguereply::buildList<MainCategoryModel>(
                 body, [](const nlohmann::json& element, MainCategoryModel& tag) {
-                    tag.mname = catalogue::textField(element, "title");
+                    tag.mname = cataloguereply::textField(element, "title");
                 });
             if (delegate_)
                 delegate_->getSearchTagsSuccessed(tags);

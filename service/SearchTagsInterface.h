@@ -31,7 +31,7 @@ public:
     void parseResult(platform::HttpRequest& request) override;
     void requestIsFailed(const std::optional<std::string>& errorCode) override;
     // What parseResult does with the reply it reads from the request.
-    void parseReply(const catalogue::Reply& reply);
+    void parseReply(const cataloguereply::Reply& reply);
 
 private:
     SearchTagsInterfaceDelegate* delegate_ = nullptr;

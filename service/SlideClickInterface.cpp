@@ -11,14 +11,17 @@ void SlideClickInterface::commitSlideClickWithSlideId(int32_t slideId)
     connect();
 }
 
-void SlideClickInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void SlideClickInterface::parseReply(const catalogue::Reply& reply)
+void SlideClickInterface::parseResult(platform::HttpRequest& request)
 {
-    auto headers = catalogue::loweredHeaders(reply);
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void SlideClickInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    auto headers = cataloguereply::loweredHeaders(reply);
     if (!headers || !delegate_)
         return;
-    if (catalogue::isSuccess(*headers))
+    if (cataloguereply::isSuccess(*headers))
         delegate_->commitSlideClickSuccessed();
     else
         delegate_->commitSlideClickFailed();

@@ -10,7 +10,7 @@ bool isUnreserved(unsigned char c)
         || c == '_' || c == '~';
 }
 
-} // namespace
+}  // namespace
 
 platform::HeaderMap allKeytoLowerCase(const platform::HeaderMap& dictionary)
 {

@@ -10,23 +10,23 @@ void SubCategory::getSubCategoryWithMcategoryid(int32_t mcategoryid, int32_t pag
     connect();
 }
 
-void SubCategory::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
+void SubCategory::parseResult(platform::HttpRequest& request) { parseReply(cataloguereply::Reply::of(request)); }
 
-void SubCategory::parseReply(const catalogue::Reply& reply)
+void SubCategory::parseReply(const cataloguereply::Reply& reply)
 {
-    catalogue::handleReply(
-        reply, catalogue::Container::List,
+    cataloguereply::handleReply(
+        reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto titles = catalogue::buildList<SubCategoryModel>(
+            auto titles = cataloguereply::buildList<SubCategoryModel>(
                 body, [](const nlohmann::json& element, SubCategoryModel& title) {
-                    title.scategoryId = catalogue::integerField(element, "scategoryid");
-                    title.sname = catalogue::textField(element, "sname");
-                    title.logoUrl = catalogue::textField(element, "logo");
-                    title.lastUpdate = catalogue::textField(element, "last_pubdate");
+                    title.scategoryId = cataloguereply::integerField(element, "scategoryid");
+                    title.sname = cataloguereply::textField(element, "sname");
+                    title.logoUrl = cataloguereply::textField(element, "logo");
+                    title.lastUpdate = cataloguereply::textField(element, "last_pubdate");
                 });
-            uint32_t totalCount = catalogue::headerInteger(headers, "total-count");
-            uint32_t pageNum = catalogue::headerInteger(headers, "page-num");
+            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
+            uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
             if (delegate_)
                 delegate_->getSubCategorySuccess(titles, totalCount, pageNum);
         });

@@ -6,8 +6,8 @@
 
 // A magazine title in a category, or a search result.
 struct SubCategoryModel {
-    uint32_t scategoryId = 0; // magazine title id
+    uint32_t scategoryId = 0;  // magazine title id
     std::optional<std::string> logoUrl;
-    std::optional<std::string> sname; // title name
-    std::optional<std::string> lastUpdate; // last publication date
+    std::optional<std::string> sname;  // title name
+    std::optional<std::string> lastUpdate;  // last publication date
 };

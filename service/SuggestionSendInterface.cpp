@@ -14,14 +14,17 @@ void SuggestionSendInterface::commitSuggestionWithSuggestion(const std::string& 
     connect();
 }
 
-void SuggestionSendInterface::parseResult(platform::HttpRequest& request) { parseReply(catalogue::Reply::of(request)); }
-
-void SuggestionSendInterface::parseReply(const catalogue::Reply& reply)
+void SuggestionSendInterface::parseResult(platform::HttpRequest& request)
 {
-    auto headers = catalogue::loweredHeaders(reply);
+    parseReply(cataloguereply::Reply::of(request));
+}
+
+void SuggestionSendInterface::parseReply(const cataloguereply::Reply& reply)
+{
+    auto headers = cataloguereply::loweredHeaders(reply);
     if (!headers || !delegate_)
         return;
-    if (catalogue::isSuccess(*headers))
+    if (cataloguereply::isSuccess(*headers))
         delegate_->commitSuggestionSuccessed();
     else
         delegate_->commitSuggestionFailed();

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-using catalogue::Container;
+using cataloguereply::Container;
 using nlohmann::json;
 
 namespace {
@@ -37,7 +37,7 @@ TEST(CatalogueReply, IntegerFromText)
         { " -25", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(catalogue::integerFromText(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(cataloguereply::integerFromText(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(CatalogueReply, IntegerFromJson)
@@ -67,68 +67,68 @@ TEST(CatalogueReply, IntegerFromJson)
         { json::object(), std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(catalogue::integerFromJson(c.value), c.number) << c.value.dump();
+        EXPECT_EQ(cataloguereply::integerFromJson(c.value), c.number) << c.value.dump();
 }
 
 TEST(CatalogueReply, FieldReaders)
 {
     json element = json::parse(R"({"id": "25", "gone": null, "name": "读者", "count": 12, "flag": true,
         "list": [1], "object": {"a": 1}, "big": 5000000000})");
-    EXPECT_EQ(catalogue::integerField(element, "id"), 25u);
-    EXPECT_EQ(catalogue::integerField(element, "missing"), 0u);
-    EXPECT_THROW(catalogue::integerField(element, "gone"), catalogue::BuildFailure);
-    EXPECT_THROW(catalogue::integerField(element, "list"), catalogue::BuildFailure);
-    EXPECT_THROW(catalogue::integerField(element, "object"), catalogue::BuildFailure);
-    EXPECT_THROW(catalogue::integerField(element, "big"), catalogue::BuildFailure);
+    EXPECT_EQ(cataloguereply::integerField(element, "id"), 25u);
+    EXPECT_EQ(cataloguereply::integerField(element, "missing"), 0u);
+    EXPECT_THROW(cataloguereply::integerField(element, "gone"), cataloguereply::BuildFailure);
+    EXPECT_THROW(cataloguereply::integerField(element, "list"), cataloguereply::BuildFailure);
+    EXPECT_THROW(cataloguereply::integerField(element, "object"), cataloguereply::BuildFailure);
+    EXPECT_THROW(cataloguereply::integerField(element, "big"), cataloguereply::BuildFailure);
 
-    EXPECT_EQ(catalogue::textField(element, "name"), "读者");
-    EXPECT_EQ(catalogue::textField(element, "missing"), std::nullopt);
-    EXPECT_EQ(catalogue::textField(element, "gone"), std::nullopt);
-    EXPECT_EQ(catalogue::textField(element, "count"), "12");
-    EXPECT_EQ(catalogue::textField(element, "flag"), "true");
-    EXPECT_THROW(catalogue::textField(element, "list"), catalogue::BuildFailure);
-    EXPECT_THROW(catalogue::textField(element, "object"), catalogue::BuildFailure);
+    EXPECT_EQ(cataloguereply::textField(element, "name"), "读者");
+    EXPECT_EQ(cataloguereply::textField(element, "missing"), std::nullopt);
+    EXPECT_EQ(cataloguereply::textField(element, "gone"), std::nullopt);
+    EXPECT_EQ(cataloguereply::textField(element, "count"), "12");
+    EXPECT_EQ(cataloguereply::textField(element, "flag"), "true");
+    EXPECT_THROW(cataloguereply::textField(element, "list"), cataloguereply::BuildFailure);
+    EXPECT_THROW(cataloguereply::textField(element, "object"), cataloguereply::BuildFailure);
 
-    EXPECT_EQ(catalogue::rawField(element, "list"), json::array({ 1 }));
-    EXPECT_TRUE(catalogue::rawField(element, "missing").is_null());
+    EXPECT_EQ(cataloguereply::rawField(element, "list"), json::array({ 1 }));
+    EXPECT_TRUE(cataloguereply::rawField(element, "missing").is_null());
 
-    EXPECT_THROW(catalogue::objectElement(json(3)), catalogue::BuildFailure);
+    EXPECT_THROW(cataloguereply::objectElement(json(3)), cataloguereply::BuildFailure);
 }
 
 TEST(CatalogueReply, NestedLists)
 {
     json reply = json::parse(R"({"empty": [], "emptyObject": {}, "two": [{"id": 1}, {"id": 2}],
         "text": "x", "number": 3, "null": null, "truth": true, "object": {"id": 1}, "mixed": [{"id": 1}, 2]})");
-    EXPECT_EQ(catalogue::nestedList(reply, "missing"), nullptr);
-    EXPECT_EQ(catalogue::nestedList(reply, "empty"), nullptr);
-    EXPECT_EQ(catalogue::nestedList(reply, "emptyObject"), nullptr);
-    const json* two = catalogue::nestedList(reply, "two");
+    EXPECT_EQ(cataloguereply::nestedList(reply, "missing"), nullptr);
+    EXPECT_EQ(cataloguereply::nestedList(reply, "empty"), nullptr);
+    EXPECT_EQ(cataloguereply::nestedList(reply, "emptyObject"), nullptr);
+    const json* two = cataloguereply::nestedList(reply, "two");
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->size(), 2u);
     for (const char* key : { "text", "number", "null", "truth", "object", "mixed" })
-        EXPECT_THROW(catalogue::nestedList(reply, key), catalogue::BuildFailure) << key;
+        EXPECT_THROW(cataloguereply::nestedList(reply, key), cataloguereply::BuildFailure) << key;
 }
 
 TEST(CatalogueReply, HeaderIntegers)
 {
     platform::HeaderMap headers { { "total-count", "12" }, { "page-num", "x" }, { "huge", "12345678901" } };
-    EXPECT_EQ(catalogue::headerInteger(headers, "total-count"), 12u);
-    EXPECT_EQ(catalogue::headerInteger(headers, "page-num"), 0u);
-    EXPECT_EQ(catalogue::headerInteger(headers, "missing"), 0u);
-    EXPECT_THROW(catalogue::headerInteger(headers, "huge"), catalogue::BuildFailure);
+    EXPECT_EQ(cataloguereply::headerInteger(headers, "total-count"), 12u);
+    EXPECT_EQ(cataloguereply::headerInteger(headers, "page-num"), 0u);
+    EXPECT_EQ(cataloguereply::headerInteger(headers, "missing"), 0u);
+    EXPECT_THROW(cataloguereply::headerInteger(headers, "huge"), cataloguereply::BuildFailure);
 }
 
 TEST(CatalogueReply, Utf8Validity)
 {
-    EXPECT_TRUE(catalogue::isValidUtf8(""));
-    EXPECT_TRUE(catalogue::isValidUtf8("plain [1, 2]"));
-    EXPECT_TRUE(catalogue::isValidUtf8("中文 \xF0\x9F\x93\x96"));
-    EXPECT_FALSE(catalogue::isValidUtf8("\xFF"));
-    EXPECT_FALSE(catalogue::isValidUtf8("\xE4\xB8")); // cut short
-    EXPECT_FALSE(catalogue::isValidUtf8("\xC0\xAF")); // overlong "/"
-    EXPECT_FALSE(catalogue::isValidUtf8("\xED\xA0\x80")); // surrogate
-    EXPECT_FALSE(catalogue::isValidUtf8("\xF4\x90\x80\x80")); // past U+10FFFF
-    EXPECT_FALSE(catalogue::isValidUtf8("\x80"));
+    EXPECT_TRUE(cataloguereply::isValidUtf8(""));
+    EXPECT_TRUE(cataloguereply::isValidUtf8("plain [1, 2]"));
+    EXPECT_TRUE(cataloguereply::isValidUtf8("中文 \xF0\x9F\x93\x96"));
+    EXPECT_FALSE(cataloguereply::isValidUtf8("\xFF"));
+    EXPECT_FALSE(cataloguereply::isValidUtf8("\xE4\xB8"));  // cut short
+    EXPECT_FALSE(cataloguereply::isValidUtf8("\xC0\xAF"));  // overlong "/"
+    EXPECT_FALSE(cataloguereply::isValidUtf8("\xED\xA0\x80"));  // surrogate
+    EXPECT_FALSE(cataloguereply::isValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+    EXPECT_FALSE(cataloguereply::isValidUtf8("\x80"));
 }
 
 TEST(CatalogueReply, BodyFraming)
@@ -154,7 +154,7 @@ TEST(CatalogueReply, BodyFraming)
         { "[] trailing", Container::List, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(catalogue::parseBody(c.body, c.expected).has_value(), c.parsed) << c.body;
+        EXPECT_EQ(cataloguereply::parseBody(c.body, c.expected).has_value(), c.parsed) << c.body;
 }
 
 struct Outcome {
@@ -163,11 +163,11 @@ struct Outcome {
     int builds = 0;
 };
 
-Outcome run(const catalogue::Reply& reply, Container expected,
+Outcome run(const cataloguereply::Reply& reply, Container expected,
     const std::function<void(const platform::HeaderMap&, const json&)>& build = nullptr)
 {
     Outcome outcome;
-    catalogue::handleReply(
+    cataloguereply::handleReply(
         reply, expected,
         [&](const std::optional<std::string>& code) {
             ++outcome.failures;
@@ -216,7 +216,7 @@ TEST(CatalogueReply, HandleReplyGuardsTheBuilding)
 {
     platform::HeaderMap ok { { "result", "success" } };
     auto failed = run({ ok, "[null]" }, Container::List,
-        [](const platform::HeaderMap&, const json& body) { catalogue::objectElement(body[0]); });
+        [](const platform::HeaderMap&, const json& body) { cataloguereply::objectElement(body[0]); });
     EXPECT_EQ(failed.failures, 1);
     EXPECT_EQ(failed.code, std::nullopt);
 
@@ -228,4 +228,4 @@ TEST(CatalogueReply, HandleReplyGuardsTheBuilding)
     EXPECT_EQ(raised.code, std::nullopt);
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 struct Parser {
     std::function<std::shared_ptr<BaseInteerface>(Recorder&)> make;
-    std::function<void(BaseInteerface&, const catalogue::Reply&)> parse;
+    std::function<void(BaseInteerface&, const cataloguereply::Reply&)> parse;
 };
 
 template <class T> Parser parser()
@@ -23,7 +23,9 @@ template <class T> Parser parser()
                 endpoint->setDelegate(&recorder);
                 return std::shared_ptr<BaseInteerface>(endpoint);
             },
-        [](BaseInteerface& endpoint, const catalogue::Reply& reply) { static_cast<T&>(endpoint).parseReply(reply); } };
+        [](BaseInteerface& endpoint, const cataloguereply::Reply& reply) {
+            static_cast<T&>(endpoint).parseReply(reply);
+        } };
 }
 
 const platform::HeaderMap ok { { "result", "success" } };
@@ -304,4 +306,4 @@ TEST_F(EndpointParsingTest, AppStartReplies)
     }
 }
 
-} // namespace
+}  // namespace

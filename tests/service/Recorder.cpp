@@ -8,7 +8,7 @@ namespace {
 
 json text(const std::optional<std::string>& value) { return value ? json(*value) : json(); }
 
-} // namespace
+}  // namespace
 
 json toJson(const IndexSlideModel& m)
 {
@@ -188,4 +188,4 @@ void Recorder::commitAdClickFailed() { record({ { "op", "commitAdClickFailed" } 
 void Recorder::commitSuggestionSuccessed() { record({ { "op", "commitSuggestionSuccessed" } }); }
 void Recorder::commitSuggestionFailed() { record({ { "op", "commitSuggestionFailed" } }); }
 
-} // namespace servicetest
+}  // namespace servicetest

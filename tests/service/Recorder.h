@@ -119,4 +119,4 @@ private:
 // {"op": name, "code": error code or null}
 nlohmann::json failure(const char* op, const std::optional<std::string>& errorCode = std::nullopt);
 
-} // namespace servicetest
+}  // namespace servicetest

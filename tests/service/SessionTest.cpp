@@ -54,4 +54,4 @@ TEST_F(SessionTest, SessionIdIsNoneUntilSet)
     EXPECT_EQ(shared.sessionId(), std::nullopt);
 }
 
-} // namespace
+}  // namespace

@@ -48,4 +48,4 @@ TEST(AllKeytoLowerCase, KeysDifferingOnlyInCaseKeepOneValue)
     EXPECT_TRUE(allKeytoLowerCase({}).empty());
 }
 
-} // namespace
+}  // namespace
