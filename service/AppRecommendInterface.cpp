@@ -5,7 +5,7 @@ AppRecommendInterface::~AppRecommendInterface() { delegate_ = nullptr; }
 void AppRecommendInterface::getAppRecommendWithPageNum(uint32_t pageNum, uint32_t pageSize)
 {
     setInterfaceUrl(catalogueUrl("/software/recommend_for/p_iphone"));
-    setHeaders({ { "page-no", std::to_string(pageNum) }, { "page-size", std::to_string(pageSize) } });
+    setHeaders({{"page-no", std::to_string(pageNum)}, {"page-size", std::to_string(pageSize)}});
     setBaseDelegate(this);
     connect();
 }

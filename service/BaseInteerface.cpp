@@ -72,7 +72,7 @@ void BaseInteerface::send(int logins)
         request->addRequestHeader(name, value);
     request->setDelegate(this);
 
-    sent_.push_back({ request, logins });
+    sent_.push_back({request, logins});
     request->startAsynchronous();
 }
 
@@ -134,7 +134,7 @@ void BaseInteerface::requestDidReceiveResponseHeaders(
     auto login = std::make_shared<DefaultLoginInterface>();
     login->setDelegate(this);
     login_ = login;
-    logins_.push_back({ login, sent->logins + 1 });
+    logins_.push_back({login, sent->logins + 1});
     login->doLogin();
 }
 

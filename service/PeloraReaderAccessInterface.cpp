@@ -6,11 +6,11 @@ PeloraReaderAccessInterface::PeloraReaderAccessInterface(const std::string& prod
     setUsesResponseCache(false);
     setInterfaceUrl(catalogueUrl("/record/access/iphone"));
     setHeaders({
-        { "product", product },
-        { "childversion", childversion },
-        { "qudao", qudao },
-        { "versioncode", std::to_string(versioncode) },
-        { "mac", mac },
+        {"product", product},
+        {"childversion", childversion},
+        {"qudao", qudao},
+        {"versioncode", std::to_string(versioncode)},
+        {"mac", mac},
     });
     setBaseDelegate(this);
     connect();

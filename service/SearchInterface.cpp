@@ -7,7 +7,7 @@ SearchInterface::~SearchInterface() { delegate_ = nullptr; }
 void SearchInterface::getSearchResultWithKeyWords(const std::string& keyWords, uint32_t pageNum)
 {
     setInterfaceUrl(catalogueUrl("/pelorareader/magazine2/search"));
-    setHeaders({ { "kw", URLEncodedString(keyWords) }, { "page", std::to_string(pageNum) } });
+    setHeaders({{"kw", URLEncodedString(keyWords)}, {"page", std::to_string(pageNum)}});
     setBaseDelegate(this);
     connect();
 }

@@ -5,7 +5,7 @@ SoftwareDownloadRecordInterface::SoftwareDownloadRecordInterface() { setUsesResp
 void SoftwareDownloadRecordInterface::pushToServiceWithID(uint32_t appId)
 {
     setInterfaceUrl(catalogueUrl("/software/download_record"));
-    setHeaders({ { "id", std::to_string(appId) } });
+    setHeaders({{"id", std::to_string(appId)}});
     setBaseDelegate(this);
     keepAlive_ = weak_from_this().lock();
     connect();

@@ -9,7 +9,7 @@ SuggestionSendInterface::~SuggestionSendInterface() { delegate_ = nullptr; }
 void SuggestionSendInterface::commitSuggestionWithSuggestion(const std::string& suggestion, const std::string& email)
 {
     setInterfaceUrl(catalogueUrl("/suggestion/send/pelorareader_iphone"));
-    setHeaders({ { "suggestion", URLEncodedString(suggestion) }, { "sugemail", URLEncodedString(email) } });
+    setHeaders({{"suggestion", URLEncodedString(suggestion)}, {"sugemail", URLEncodedString(email)}});
     setBaseDelegate(this);
     connect();
 }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using servicetest::ProbeCall;
 using servicetest::Recorder;
@@ -21,8 +24,7 @@ namespace {
 const char* const categories = "/pelorareader/magazine2/main_category";
 const char* const loginPath = "/account/login/pelorareader/mac";
 
-class RequestLayerTest : public servicetest::CatalogueTest {
-};
+class RequestLayerTest : public servicetest::CatalogueTest { };
 
 TEST_F(RequestLayerTest, FirstCallGoesOutWithoutSessionThenLogsInAndResends)
 {
@@ -140,19 +142,60 @@ TEST_F(RequestLayerTest, ASecondConnectLeavesTheFirstRunning)
     EXPECT_FALSE(probe->answers[1].failed);
 }
 
+// Holds the scripted server's answers until the test lets them go.
+class Gate {
+public:
+    void pass(const std::string& path)
+    {
+        std::unique_lock guard(lock_);
+        arrived_.push_back(path);
+        changed_.notify_all();
+        platform::RunLoop::main().post([] {});  // the test waits on the main loop
+        changed_.wait(guard, [this] { return open_; });
+    }
+    void open()
+    {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    size_t arrived(const std::string& path)
+    {
+        std::lock_guard guard(lock_);
+        return size_t(std::count(arrived_.begin(), arrived_.end(), path));
+    }
+    ~Gate() { open(); }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::string> arrived_;
+    bool open_ = false;
+};
+
 TEST_F(RequestLayerTest, DestroyingACallMidFlightSendsNothingMore)
 {
-    logIn();
-    server().switches().setDelay(0.3, categories);
+    Gate gate;
+    std::atomic<int> answered {0};
+    ScriptedServer scripted([&](const ScriptedServer::Received& request) {
+        gate.pass(request.path);
+        ++answered;
+        return ScriptedServer::Answer {{{"result", "success"}}, "[]"};
+    });
+    useBaseUrl(scripted.baseUrl());
+    MySingleton::sharedSingleton().setSessionId("s");
     {
         Recorder gone;
         auto call = std::make_shared<MainCategoryInterface>();
         call->setDelegate(&gone);
         call->getMainCategory();
         call->getMainCategory();  // two requests in flight on one object
-        ASSERT_TRUE(runUntil([&] { return server().log().count(categories) == 2; }));
-    }  // the call and its delegate are gone while both answers are still on their way
+        ASSERT_TRUE(runUntil([&] { return gate.arrived(categories) == 2; }));
+    }  // the call and its delegate go while both answers are held back
+    gate.open();
+    ASSERT_TRUE(runUntil([&] { return answered == 2; }));
 
+    // A later call on the same server still works, and nothing else arrives.
     Recorder recorder;
     auto later = std::make_shared<MainCategoryInterface>();
     later->setDelegate(&recorder);
@@ -164,21 +207,32 @@ TEST_F(RequestLayerTest, DestroyingACallMidFlightSendsNothingMore)
 
 TEST_F(RequestLayerTest, DestroyingACallDuringItsLoginCancelsTheLogin)
 {
-    server().switches().setDelay(0.3, loginPath);
+    Gate gate;
+    std::atomic<int> loginsAnswered {0};
+    ScriptedServer scripted([&](const ScriptedServer::Received& request) {
+        if (request.path != loginPath)
+            return ScriptedServer::Answer {{{"result", "failure"}, {"error-code", "102"}}, ""};
+        gate.pass(request.path);
+        ++loginsAnswered;
+        return ScriptedServer::Answer {{{"result", "success"}, {"phpsessid", "fresh"}}, ""};
+    });
+    useBaseUrl(scripted.baseUrl());
     {
         Recorder gone;
         auto call = std::make_shared<MainCategoryInterface>();
         call->setDelegate(&gone);
         call->getMainCategory();
-        ASSERT_TRUE(runUntil([&] { return call->login() != nullptr; }));
+        ASSERT_TRUE(runUntil([&] { return gate.arrived(loginPath) == 1; }));
+        EXPECT_NE(call->login(), nullptr);
         EXPECT_EQ(call->request(), nullptr);
-        ASSERT_TRUE(runUntil([&] { return server().log().count(loginPath) == 1; }));
     }
-    // Had the login lived on, its answer would have set the session id.
-    ASSERT_TRUE(runUntil([&] { return server().server().liveSessionCount() == 1; }));
-    platform::RunLoop::main().runFor(0.2);
+    gate.open();
+    ASSERT_TRUE(runUntil([&] { return loginsAnswered == 1; }));
+    platform::RunLoop::main().runFor(0.3);
+    // Had the login lived on, its answer would have set the session id and
+    // sent the call again.
     EXPECT_EQ(MySingleton::sharedSingleton().sessionId(), std::nullopt);
-    EXPECT_EQ(server().log().count(categories), 1u);
+    EXPECT_EQ(scripted.paths(), (std::vector<std::string> {categories, loginPath}));
 }
 
 TEST_F(RequestLayerTest, AScreenMayDropItsCallInsideTheCallback)
@@ -220,20 +274,20 @@ TEST_F(RequestLayerTest, WhichRepliesStartALogin)
         {{{"result", "Success"}, {"error-code", "102"}}, true},
         {{{"result", "success"}, {"error-code", "102"}}, false},
         {{{"result", "failure"}, {"error-code", "0102"}}, false},
-        {{{"result", "failure"}, {"error-code", "102 "}}, false},
+        {{{"result", "failure"}, {"error-code", "1020"}}, false},
         {{{"result", "failure"}, {"error-code", "103"}}, false},
         {{{"result", "failure"}}, false},
         // The layer looks these two names up exactly as written.
         {{{"result", "failure"}, {"Error-Code", "102"}}, false},
     };
     for (const auto& c : cases) {
-        std::atomic<int> calls{0};
+        std::atomic<int> calls {0};
         ScriptedServer scripted([&](const ScriptedServer::Received& request) {
             if (request.path == loginPath)
-                return ScriptedServer::Answer{{{"result", "success"}, {"phpsessid", "fresh"}}, ""};
+                return ScriptedServer::Answer {{{"result", "success"}, {"phpsessid", "fresh"}}, ""};
             if (calls++ == 0)
-                return ScriptedServer::Answer{c.first, "[]"};
-            return ScriptedServer::Answer{{{"result", "success"}}, "[]"};
+                return ScriptedServer::Answer {c.first, "[]"};
+            return ScriptedServer::Answer {{{"result", "success"}}, "[]"};
         });
         useBaseUrl(scripted.baseUrl());
         MySingleton::sharedSingleton().setSessionId("old");
@@ -247,11 +301,12 @@ TEST_F(RequestLayerTest, WhichRepliesStartALogin)
         ASSERT_EQ(probe->answers.size(), 1u) << what;
         auto paths = scripted.paths();
         if (c.logsIn) {
-            EXPECT_EQ(paths, (std::vector<std::string>{categories, loginPath, categories})) << what;
+            EXPECT_EQ(paths, (std::vector<std::string> {categories, loginPath, categories})) << what;
             EXPECT_EQ(scripted.received().back().target, std::string(categories) + "?phpsessid=fresh") << what;
-            EXPECT_EQ(probe->answers[0].headers, (platform::HeaderMap{{"result", "success"}})) << what;
+            EXPECT_EQ(probe->answers[0].headers["result"], "success") << what;
+            EXPECT_EQ(probe->answers[0].headers.count("error-code"), 0u) << what;
         } else {
-            EXPECT_EQ(paths, (std::vector<std::string>{categories})) << what;
+            EXPECT_EQ(paths, (std::vector<std::string> {categories})) << what;
             for (const auto& [name, value] : c.first)
                 EXPECT_EQ(probe->answers[0].headers[name], value) << what;
             EXPECT_EQ(MySingleton::sharedSingleton().sessionId(), "old") << what;
@@ -294,7 +349,7 @@ TEST_F(RequestLayerTest, LoginAnswers)
         ASSERT_TRUE(runUntil([&] { return !recorder.answers.empty(); }));
 
         std::string what = nlohmann::json(c.answer.headers).dump();
-        EXPECT_EQ(recorder.answers, std::vector<std::string>{c.told}) << what;
+        EXPECT_EQ(recorder.answers, std::vector<std::string> {c.told}) << what;
         EXPECT_EQ(MySingleton::sharedSingleton().sessionId(), c.session) << what;
         auto received = scripted.received();
         ASSERT_EQ(received.size(), 1u);
@@ -319,7 +374,7 @@ TEST_F(RequestLayerTest, ALaterLoginReplacesTheSession)
     second->doLogin();
     ASSERT_TRUE(runUntil([&] { return recorder.answers.size() == 2; }));
     EXPECT_NE(MySingleton::sharedSingleton().sessionId(), session);
-    EXPECT_EQ(recorder.answers, (std::vector<std::string>{"finished", "finished"}));
+    EXPECT_EQ(recorder.answers, (std::vector<std::string> {"finished", "finished"}));
 }
 
 }  // namespace

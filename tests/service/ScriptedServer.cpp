@@ -1,5 +1,7 @@
 #include "tests/service/ScriptedServer.h"
 
+#include "platform/core/RunLoop.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -31,6 +33,8 @@ ScriptedServer::ScriptedServer(Script script)
             impl_->received.push_back(request);
         }
         Answer answer = impl_->script(request);
+        // Tests wait for answers on the main loop: wake it.
+        platform::RunLoop::main().post([] {});
         res.status = answer.status;
         for (const auto& [name, value] : answer.headers)
             res.set_header(name, value);

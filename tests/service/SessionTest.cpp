@@ -20,8 +20,8 @@ protected:
 
 TEST_F(SessionTest, MacAddressIsSixUpperCasePairs)
 {
-    EXPECT_EQ(DeviceUtil::formatMacAddress({ 0x00, 0xAB, 0x1A, 0x2B, 0x3C, 0x4D }), "00:AB:1A:2B:3C:4D");
-    EXPECT_EQ(DeviceUtil::formatMacAddress({ 0xFF, 0x01, 0x10, 0x00, 0x0F, 0xF0 }), "FF:01:10:00:0F:F0");
+    EXPECT_EQ(DeviceUtil::formatMacAddress({0x00, 0xAB, 0x1A, 0x2B, 0x3C, 0x4D}), "00:AB:1A:2B:3C:4D");
+    EXPECT_EQ(DeviceUtil::formatMacAddress({0xFF, 0x01, 0x10, 0x00, 0x0F, 0xF0}), "FF:01:10:00:0F:F0");
     std::string identity = DeviceUtil::getMacAddress();
     EXPECT_TRUE(std::regex_match(identity, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << identity;
     EXPECT_EQ(DeviceUtil::getMacAddress(), identity);
