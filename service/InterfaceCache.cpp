@@ -36,17 +36,6 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && lowercase(a) == lowercase(b);
 }
 
-std::optional<std::string> findHeader(const HeaderMap& headers, const std::string& name)
-{
-    if (auto exact = headers.find(name); exact != headers.end())
-        return exact->second;
-    for (const auto& [key, value] : headers) {
-        if (equalsIgnoringCase(key, name))
-            return value;
-    }
-    return std::nullopt;
-}
-
 // Cookies, credentials and the session id never go to disk.
 bool isCredentialHeader(const std::string& name)
 {
@@ -259,13 +248,13 @@ bool InterfaceCache::serverAllowsResponseCachingForRequest(const RequestFacts& r
 {
     // Only a value that is exactly one of these forbids; a list of
     // directives allows storing.
-    auto cacheControl = findHeader(request.headers, "Cache-Control");
+    auto cacheControl = platform::findHeaderIgnoringCase(request.headers, "Cache-Control");
     if (cacheControl) {
         std::string value = lowercase(*cacheControl);
         if (value == "no-cache" || value == "no-store")
             return false;
     }
-    auto pragma = findHeader(request.headers, "Pragma");
+    auto pragma = platform::findHeaderIgnoringCase(request.headers, "Pragma");
     return !(pragma && lowercase(*pragma) == "no-cache");
 }
 
@@ -485,8 +474,8 @@ bool InterfaceCache::isCachedDataCurrentForRequest(const RequestFacts& request)
                 storedText[name] = *value.string();
         }
         for (const char* name : {"Etag", "Last-Modified"}) {
-            auto ours = findHeader(request.headers, name);
-            auto theirs = findHeader(storedText, name);
+            auto ours = platform::findHeaderIgnoringCase(request.headers, name);
+            auto theirs = platform::findHeaderIgnoringCase(storedText, name);
             if (!ours || !theirs || *ours != *theirs)
                 return false;
         }
@@ -507,11 +496,11 @@ std::optional<platform::TimeInterval> InterfaceCache::expiryDateForRequest(const
 {
     if (maxAge != 0)
         return dateNow() + maxAge;
-    if (auto cacheControl = findHeader(request.headers, "Cache-Control")) {
+    if (auto cacheControl = platform::findHeaderIgnoringCase(request.headers, "Cache-Control")) {
         if (auto seconds = maxAgeIn(lowercase(*cacheControl)))
             return dateNow() + *seconds;
     }
-    if (auto expires = findHeader(request.headers, "Expires"))
+    if (auto expires = platform::findHeaderIgnoringCase(request.headers, "Expires"))
         return parseHttpDate(*expires);
     return std::nullopt;
 }

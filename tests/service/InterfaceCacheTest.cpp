@@ -354,6 +354,20 @@ TEST_F(InterfaceCacheTest, HalfAPairOrAnUnreadablePairIsNothingStored)
     EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[1]");
 }
 
+TEST_F(InterfaceCacheTest, AWriteThatFailsKeepsTheOlderReply)
+{
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[1]"), 0);
+    // Something the new body cannot be written to, as with a full disk.
+    for (const char* extension : {".html.partial", ".cachedheaders.partial"}) {
+        const std::string blocker = permanent(key(slidesURL) + extension);
+        ASSERT_TRUE(files::createDirectories(blocker));
+        cache_.storeResponseForRequest(reply(slidesURL, 200, "[2]", {{"result", "newer"}}), 0);
+        EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[1]");
+        EXPECT_EQ(cache_.cachedResponseHeadersForURL(slidesURL)->at("result"), "success");
+        ASSERT_TRUE(files::removeRecursively(blocker));
+    }
+}
+
 TEST_F(InterfaceCacheTest, StoringNeverLeavesTemporaryFilesAndReplacesTheOtherStoresPair)
 {
     auto sessionFacts = reply(slidesURL, 200, "session");
