@@ -1,6 +1,6 @@
 #include "service/BaseInteerface.h"
 
-#include "platform/net/ResponseCache.h"
+#include "service/InterfaceCache.h"
 #include "service/MySingleton.h"
 #include "service/StringAdditions.h"
 
@@ -17,9 +17,14 @@ constexpr int catalogueCachePolicy
 constexpr int recordCachePolicy = platform::DoNotReadFromCacheCachePolicy | platform::DoNotWriteToCacheCachePolicy;
 
 // The process-wide response cache every catalogue read is given, set not to
-// respect the server's cache-control headers. Until one is plugged in here,
-// reads go out without a cache.
-std::shared_ptr<platform::ResponseCache> catalogueResponseCache() { return nullptr; }
+// respect the server's cache-control headers: whatever the server says, its
+// last reply is kept for browsing offline.
+std::shared_ptr<platform::ResponseCache> catalogueResponseCache()
+{
+    auto cache = InterfaceCache::sharedCache();
+    cache->setShouldRespectCacheControlHeaders(false);
+    return cache;
+}
 
 }  // namespace
 
