@@ -1,15 +1,20 @@
 // Every catalogue call against the sample catalogue server: what is sent,
 // what the screen receives.
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "service/AppDownLoadRecordInterface.h"
 #include "service/DeviceUtil.h"
+#include "service/InterfaceCache.h"
 #include "service/MySingleton.h"
 #include "service/SoftwareDownloadRecordInterface.h"
 #include "service/StringAdditions.h"
 #include "tests/service/CatalogueTestSupport.h"
+#include "tests/service/ScriptedServer.h"
 #include "tools/catalogue-server/SampleCatalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using nlohmann::json;
 using servicetest::Recorder;
@@ -456,6 +461,85 @@ TEST_F(CatalogueCallsTest, RecordsFailWhenNothingReachesTheServer)
     access->setDelegate(&recorder);
     ASSERT_TRUE(waitForCalls(recorder, 1));
     EXPECT_EQ(recorder.calls[0], servicetest::failure("PeloraReaderProductUpdateConnectDidFailed"));
+}
+
+TEST_F(CatalogueCallsTest, OfflineTheStoredReplyIsParsedAsIfFresh)
+{
+    logIn();
+    auto categories = making<MainCategoryInterface>([](auto& e) { e.getMainCategory(); });
+    json online = answerOf(categories);
+    ASSERT_EQ(online["op"], "getMainCategorySuccessed");
+    ASSERT_FALSE(online["models"].empty());
+
+    // Another session, no network: the reply stored under the first one.
+    logIn();
+    platform::Settings::shared().set("reachability", "offline");
+    server().log().clear();
+    EXPECT_EQ(answerOf(categories), online);
+    EXPECT_EQ(server().log().count(), 0u);
+
+    // Nothing stored for this one, and no server to ask.
+    std::string base = server().baseUrl();
+    server_.reset();
+    useBaseUrl(base);
+    EXPECT_EQ(answerOf(categories), online);
+    EXPECT_EQ(answerOf(making<SearchTagsInterface>([](auto& e) { e.getSearchTags(); })),
+        servicetest::failure("getSearchTagsFailed"));
+}
+
+TEST_F(CatalogueCallsTest, AFailedLoadFallsBackToTheStoredReply)
+{
+    logIn();
+    auto detail = making<SubCategory>([](auto& e) { e.getSubCategoryWithMcategoryid(1, 1); });
+    json online = answerOf(detail);
+    ASSERT_EQ(online["op"], "getSubCategorySuccess");
+
+    std::string base = server().baseUrl();
+    server_.reset();
+    useBaseUrl(base);
+    MySingleton::sharedSingleton().setSessionId("gone");
+    EXPECT_EQ(answerOf(detail), online);
+}
+
+TEST_F(CatalogueCallsTest, RecordsAreNeverAnsweredFromTheCache)
+{
+    // A server whose record answers carry a body, so that a cache would keep them.
+    std::atomic<bool> up {true};
+    servicetest::ScriptedServer scripted([&](const servicetest::ScriptedServer::Received&) {
+        if (!up)
+            return servicetest::ScriptedServer::Answer {{}, "down", 503};
+        return servicetest::ScriptedServer::Answer {{{"result", "success"}, {"updateurl", "http://u.test/"}}, "[]"};
+    });
+    useBaseUrl(scripted.baseUrl());
+    MySingleton::sharedSingleton().setSessionId("s");
+
+    auto click = making<SlideClickInterface>([](auto& e) { e.commitSlideClickWithSlideId(7); });
+    auto ad = making<AdClickInterface>([](auto& e) { e.commitAdClickWithAid(3); });
+    auto feedback = making<SuggestionSendInterface>([](auto& e) { e.commitSuggestionWithSuggestion("好", "a@b.c"); });
+    auto access = [](Recorder& recorder) {
+        auto record = std::make_shared<PeloraReaderAccessInterface>("pelorareader", "appStore", "appstore", 212, "m");
+        record->setDelegate(&recorder);
+        return std::shared_ptr<BaseInteerface>(record);
+    };
+    auto slides = making<IndexSlideInterface>([](auto& e) { e.getIndexSlidePicture(); });
+    EXPECT_EQ(answerOf(click)["op"], "commitSlideClickSuccessed");
+    EXPECT_EQ(answerOf(ad)["op"], "commitAdClickSuccessed");
+    EXPECT_EQ(answerOf(feedback)["op"], "commitSuggestionSuccessed");
+    EXPECT_EQ(answerOf(access)["op"], "PeloraReaderProductUpdateConnectDidFinished");
+    EXPECT_EQ(answerOf(slides)["op"], "getIndexSlidePictureSuccessed");
+    size_t sent = scripted.received().size();
+
+    // Offline with the server failing: a read is answered from its stored
+    // reply, but no record claims to have reached the server.
+    platform::Settings::shared().set("reachability", "offline");
+    up = false;
+    EXPECT_EQ(answerOf(slides)["op"], "getIndexSlidePictureSuccessed");
+    EXPECT_EQ(scripted.received().size(), sent);
+    EXPECT_EQ(answerOf(click), json({{"op", "commitSlideClickFailed"}}));
+    EXPECT_EQ(answerOf(ad), json({{"op", "commitAdClickFailed"}}));
+    EXPECT_EQ(answerOf(feedback), json({{"op", "commitSuggestionFailed"}}));
+    EXPECT_EQ(answerOf(access), servicetest::failure("PeloraReaderProductUpdateConnectDidFailed"));
+    EXPECT_EQ(scripted.received().size(), sent + 4);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "tests/service/CatalogueTestSupport.h"
 
+#include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "service/DeviceUtil.h"
+#include "service/InterfaceCache.h"
 #include "service/MySingleton.h"
 
 namespace servicetest {
@@ -10,6 +13,10 @@ namespace servicetest {
 void CatalogueTest::SetUp()
 {
     testsupport::PlatformTest::SetUp();
+    platform::Settings::shared().set("reachability", "online");
+    // The shared cache lives for the process; give it this test's folder.
+    InterfaceCache::sharedCache()->setStoragePath(
+        platform::files::join(platform::Sandbox::cachesDirectory(), InterfaceCache::folderName));
     server_ = std::make_unique<testsupport::SampleCatalogueServer>();
     useBaseUrl(server_->baseUrl());
 }
