@@ -206,25 +206,27 @@ void DownloadService::requestDidReceiveResponseHeaders(HttpRequest& request, con
     MagezineDao().updateContentLength(length, static_cast<int>(model->sid));
 }
 
-DownloadService::Model DownloadService::takeTransfer(const HttpRequest& request)
+std::shared_ptr<HttpRequest> DownloadService::takeTransfer(const HttpRequest& request)
 {
     auto it = transfers_.find(&request);
     if (it == transfers_.end())
         return nullptr;
-    auto keep = it->second;  // the request may go with its record
+    auto held = std::move(it->second);
     transfers_.erase(it);
-    return modelOf(request);
+    return held;
 }
 
 void DownloadService::requestFinished(HttpRequest& request)
 {
-    auto model = takeTransfer(request);
+    auto held = takeTransfer(request);
+    auto model = held ? modelOf(*held) : nullptr;
     if (!model)
         return;
-    // Any reply completes a transfer; only a successful one holds the package.
+    // Any reply completes a transfer; only a successful one holds the
+    // package (the client leaves the files alone for the others, so a
+    // partial file stays to be resumed).
     int status = request.responseStatusCode();
     if (status < 200 || status > 299) {
-        discardPackage(model);
         fail(model);
         return;
     }
@@ -234,7 +236,8 @@ void DownloadService::requestFinished(HttpRequest& request)
 void DownloadService::requestFailed(HttpRequest& request)
 {
     // The partial file stays, so that trying again resumes.
-    if (auto model = takeTransfer(request))
+    auto held = takeTransfer(request);
+    if (auto model = held ? modelOf(*held) : nullptr)
         fail(model);
 }
 
@@ -245,15 +248,6 @@ void DownloadService::fail(const Model& model)
     model->downloadState = MagezineSaveModel::Failed;
     MagezineDao().updateTheStateWithSid(model->sid, MagezineSaveModel::Failed);
     NotificationCenter::defaultCenter().post("downloadFailed", this, {{ModelKey, model}});
-}
-
-// What was received is not a package: the next try starts from nothing.
-void DownloadService::discardPackage(const Model& model)
-{
-    platform::files::removeRecursively(DataRoot::packagePath(model->sid));
-    platform::files::removeRecursively(DataRoot::partialFilePath(model->sid));
-    model->downloadPercent = 0;
-    MagezineDao().updatePercentDown(0, static_cast<int>(model->sid));
 }
 
 void DownloadService::unpack(const Model& model)
@@ -302,6 +296,7 @@ DownloadService::UnpackOutcome DownloadService::runUnpacking(Unpacking& job, con
             outcome.result = ZipExtractor::Result::WriteFailed;
     }
     if (outcome.result != ZipExtractor::Result::Success) {
+        // What arrived is not a usable package: the next try starts afresh.
         if (!temporary.empty())
             platform::files::removeRecursively(temporary);
         platform::files::removeRecursively(package);

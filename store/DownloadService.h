@@ -62,10 +62,9 @@ private:
     bool isQueued(unsigned sid) const;
     // Our record of a request whose end has not been handled yet; taking it
     // makes every end handled once.
-    Model takeTransfer(const platform::HttpRequest& request);
+    std::shared_ptr<platform::HttpRequest> takeTransfer(const platform::HttpRequest& request);
     void cancelTransfers(unsigned sid);
     void fail(const Model& model);
-    void discardPackage(const Model& model);
     void unpack(const Model& model);
     static UnpackOutcome runUnpacking(Unpacking& job, const ZipExtractor::Limits& limits);
     static void unpackingEnded(const std::shared_ptr<DownloadService>& service,
