@@ -1,0 +1,12 @@
+#include "platform/ui/Color.h"
+
+namespace platform {
+
+Color Color::patternImage(std::shared_ptr<const Image> image)
+{
+    Color c = rgba(0, 0, 0, 1);
+    c.pattern = std::move(image);
+    return c;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ui/GestureRecognizer.h"
+
+namespace platform {
+
+// A quick stroke in one of the allowed directions: at least 40 points
+// within half a second, mostly along the direction. Discrete.
+class SwipeGestureRecognizer : public GestureRecognizer {
+public:
+    enum Direction : unsigned { Right = 1u << 0, Left = 1u << 1, Up = 1u << 2, Down = 1u << 3 };
+
+    unsigned direction() const { return direction_; }
+    void setDirection(unsigned direction) { direction_ = direction; }
+    int numberOfTouchesRequired() const { return touchesRequired_; }
+    void setNumberOfTouchesRequired(int n) { touchesRequired_ = std::max(1, n); }
+
+protected:
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    void touchesMoved(const TouchSet& touches, const Event& event) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+
+private:
+    unsigned direction_ = Right;
+    int touchesRequired_ = 1;
+    Point start_;
+    TimeInterval startTime_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,190 @@
+#include "platform/core/Files.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "tests/support/UiTestSupport.h"
+
+#include <jpeglib.h>
+
+#include <cstdio>
+
+using namespace platform;
+using testsupport::blue;
+using testsupport::green;
+using testsupport::red;
+
+namespace {
+
+// A PNG of one colour (RGB 0-255), w x h pixels.
+void writePng(const std::string& path, int w, int h, int r, int g, int b)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+}
+
+std::string jpegBytes(int w, int h)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[static_cast<size_t>(x) * 3] = 20;
+        row[static_cast<size_t>(x) * 3 + 1] = 200;
+        row[static_cast<size_t>(x) * 3 + 2] = 40;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+class ImageTest : public testsupport::UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Image::clearNamedCache();
+        folder_ = std::make_unique<testsupport::TempDir>();
+        writePng(folder_->file("cover.png"), 10, 20, 255, 0, 0);
+        writePng(folder_->file("cover@2x.png"), 20, 40, 0, 0, 255);
+        writePng(folder_->file("only1x.png"), 8, 8, 0, 255, 0);
+        Bundle::main().addResourceDirectory(folder_->path());
+    }
+    void TearDown() override
+    {
+        Image::clearNamedCache();
+        UiTest::TearDown();
+    }
+    std::unique_ptr<testsupport::TempDir> folder_;
+};
+
+TEST_F(ImageTest, NamedPicturePrefersTheRetinaFileAtScaleTwo)
+{
+    auto image = Image::named("cover.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->size(), (Size{10, 20}));
+    EXPECT_EQ(blue(image->pixel(0, 0)), 255);
+    EXPECT_EQ(Image::named("cover"), image);  // cached, with or without the type
+
+    auto plain = Image::named("only1x.png");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scale(), 1);
+    EXPECT_EQ(plain->size(), (Size{8, 8}));
+    EXPECT_EQ(Image::named("missing.png"), nullptr);
+}
+
+TEST_F(ImageTest, AtScaleOneThePlainFileIsUsed)
+{
+    Settings::shared().set("screen_scale", "1");
+    auto image = Image::named("cover.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 1);
+    EXPECT_EQ(red(image->pixel(0, 0)), 255);
+    auto file = Image::fromFile(folder_->file("cover.png"));
+    EXPECT_EQ(file->scale(), 1);
+    Settings::shared().set("screen_scale", "2");
+    auto retina = Image::fromFile(folder_->file("cover.png"));
+    EXPECT_EQ(retina->scale(), 2);
+    EXPECT_EQ(retina->size(), (Size{10, 20}));
+}
+
+TEST_F(ImageTest, DecodesJpegAndRefusesDamagedData)
+{
+    auto jpeg = Image::fromData(jpegBytes(16, 8));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->pixelWidth(), 16);
+    EXPECT_NEAR(green(jpeg->pixel(8, 4)), 200, 6);
+    auto png = files::readFile(folder_->file("cover.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(Image::fromData(png->substr(0, png->size() / 2)), nullptr);
+    EXPECT_EQ(Image::fromData(jpegBytes(16, 8).substr(0, 40)), nullptr);
+    EXPECT_EQ(Image::fromData("not a picture"), nullptr);
+    EXPECT_EQ(Image::fromData(""), nullptr);
+}
+
+// A 30 x 30 point picture: red 10-point frame, blue middle.
+std::shared_ptr<Image> framed()
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 60);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 20, 20, 20, 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    auto image = Image::fromSurface(s, 2);
+    cairo_surface_destroy(s);
+    return image;
+}
+
+TEST_F(ImageTest, StretchedPictureKeepsItsCaps)
+{
+    auto stretched = framed()->resizable({10, 10, 10, 10}, Image::ResizingMode::Stretch);
+    auto view = View::create<ImageView>({20, 40, 200, 100}, stretched);
+    window_->addSubview(view);
+    render();
+    // Caps keep 10 points; the middle fills the rest.
+    EXPECT_EQ(red(pixel(25, 45)), 255);
+    EXPECT_EQ(red(pixel(215, 135)), 255);
+    EXPECT_EQ(red(pixel(25, 90)), 255);   // left cap, stretched vertically
+    EXPECT_EQ(blue(pixel(120, 90)), 255);  // middle
+    EXPECT_EQ(blue(pixel(31, 51)), 255);   // just inside the caps
+    EXPECT_EQ(red(pixel(29, 49)), 255);
+
+    // The old-style stretchable picture keeps its caps too.
+    auto legacy = framed()->stretchable(15, 15);
+    EXPECT_EQ(legacy->capInsets(), (EdgeInsets{15, 15, 14, 14}));
+}
+
+TEST_F(ImageTest, ContentStretchStretchesOnlyTheGivenPart)
+{
+    auto view = View::create<ImageView>({0, 40, 300, 300}, framed());
+    // The middle tenth of the picture stretches: the frame stays 10 points wide.
+    view->setContentStretch({0.45, 0.45, 0.1, 0.1});
+    window_->addSubview(view);
+    render();
+    EXPECT_EQ(red(pixel(5, 45)), 255);
+    EXPECT_EQ(red(pixel(9, 150)), 255);
+    EXPECT_EQ(blue(pixel(150, 190)), 255);
+    EXPECT_EQ(blue(pixel(12, 190)), 255);
+    EXPECT_EQ(red(pixel(295, 335)), 255);
+}
+
+TEST_F(ImageTest, ContentModesPlaceThePicture)
+{
+    Rect b{0, 0, 100, 50};
+    Size s{20, 10};
+    EXPECT_EQ(ImageView::placement(s, b, ContentMode::ScaleToFill), b);
+    EXPECT_EQ(ImageView::placement(s, b, ContentMode::ScaleAspectFit), (Rect{0, 0, 100, 50}));
+    EXPECT_EQ(ImageView::placement({10, 10}, b, ContentMode::ScaleAspectFit), (Rect{25, 0, 50, 50}));
+    EXPECT_EQ(ImageView::placement({10, 10}, b, ContentMode::ScaleAspectFill), (Rect{0, -25, 100, 100}));
+    EXPECT_EQ(ImageView::placement(s, b, ContentMode::Center), (Rect{40, 20, 20, 10}));
+    EXPECT_EQ(ImageView::placement(s, b, ContentMode::BottomRight), (Rect{80, 40, 20, 10}));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "tests/support/UiTestSupport.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/Image.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace testsupport {
+
+void UiTest::SetUp()
+{
+    PlatformTest::SetUp();
+    clock_ = useVirtualTime();
+    platform::Settings::shared().set("window_backend", "headless");
+    platform::Settings::shared().set("screen", "320x480");
+    platform::Settings::shared().set("screen_scale", "2");
+    platform::Animator::shared().reset();
+    window_ = platform::View::create<platform::Window>({0, 0, 320, 480});
+    window_->setBackend(std::make_unique<platform::HeadlessBackend>());
+    window_->setBackgroundColor(platform::Color::whiteColor());
+    window_->makeKeyAndVisible();
+    input_ = std::make_unique<platform::SyntheticInput>(*window_);
+}
+
+void UiTest::TearDown()
+{
+    input_.reset();
+    window_.reset();
+    platform::Animator::shared().reset();
+    PlatformTest::TearDown();
+}
+
+std::shared_ptr<platform::Image> UiTest::render()
+{
+    lastRender_ = window_->renderImage();
+    return lastRender_;
+}
+
+uint32_t UiTest::pixel(double x, double y) const
+{
+    if (!lastRender_)
+        return 0;
+    double s = lastRender_->scale();
+    return lastRender_->pixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
+}
+
+void UiTest::keepPng(const std::string& name)
+{
+    const char* folder = std::getenv("PELORA_TEST_ARTIFACTS");
+    if (folder && *folder)
+        window_->writePng(std::string(folder) + "/" + name + ".png");
+}
+
+void UiTest::advance(double seconds) { platform::RunLoop::main().advance(seconds); }
+
+}  // namespace testsupport

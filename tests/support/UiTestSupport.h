@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ui/SyntheticInput.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// A screen test: virtual time, a headless 320 x 480 window at scale 2 made
+// key and visible, and synthesised fingers on it.
+class UiTest : public PlatformTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Renders the window; keeps the picture for pixel().
+    std::shared_ptr<platform::Image> render();
+    // The colour at a point (window points) of the last render, 0xAARRGGBB.
+    uint32_t pixel(double x, double y) const;
+    // Writes the window to $PELORA_TEST_ARTIFACTS/<name>.png when that folder is set.
+    void keepPng(const std::string& name);
+    // Moves virtual time on the main run loop.
+    static void advance(double seconds);
+
+    std::shared_ptr<platform::ManualClock> clock_;
+    std::shared_ptr<platform::Window> window_;
+    std::unique_ptr<platform::SyntheticInput> input_;
+    std::shared_ptr<platform::Image> lastRender_;
+};
+
+// Channels of a pixel.
+inline int red(uint32_t argb) { return (argb >> 16) & 0xff; }
+inline int green(uint32_t argb) { return (argb >> 8) & 0xff; }
+inline int blue(uint32_t argb) { return argb & 0xff; }
+inline int alpha(uint32_t argb) { return argb >> 24; }
+
+}  // namespace testsupport

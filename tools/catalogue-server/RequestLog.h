@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace catalogue {
+
+// One request as it reached the server.
+struct LoggedRequest {
+    std::string method;
+    std::string target;  // path and query exactly as sent
+    std::string path;    // the target before "?", still percent-encoded
+    std::string query;   // the target after "?", still percent-encoded
+    // Names as sent, in order. Values are percent-decoded (the HTTP library
+    // does so for every header but Location and Referer); the query is raw.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // First header of that name, compared without case.
+    std::optional<std::string> header(const std::string& name) const;
+    // First query value of that name, percent-decoded; "+" stays "+".
+    std::optional<std::string> param(const std::string& name) const;
+    // First query value of that name as sent.
+    std::optional<std::string> rawParam(const std::string& name) const;
+};
+
+// The requests the server received, oldest first; control requests are not
+// logged. Entries are added before the answer is written, so a client that
+// has its answer finds its request here.
+class RequestLog {
+public:
+    explicit RequestLog(std::size_t capacity = 10000) : capacity_(capacity) {}
+
+    void add(LoggedRequest request);
+    std::vector<LoggedRequest> entries() const;
+    // Entries whose path starts with `pathPrefix`.
+    std::vector<LoggedRequest> entries(const std::string& pathPrefix) const;
+    std::size_t count(const std::string& pathPrefix = {}) const;
+    std::optional<LoggedRequest> last(const std::string& pathPrefix = {}) const;
+    void clear();
+
+private:
+    mutable std::mutex lock_;
+    std::size_t capacity_;
+    std::deque<LoggedRequest> entries_;
+};
+
+std::string percentDecoded(const std::string& text);
+
+}  // namespace catalogue

@@ -1,0 +1,131 @@
+// The sample catalogue server as a program: prints its base URL on one line
+// and serves until SIGINT or SIGTERM.
+
+#include "tools/catalogue-server/CatalogueServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace {
+
+const char* const kUsage =
+    "usage: catalogue-server [options]\n"
+    "  --port N                 listen on 127.0.0.1:N (default 0: any free port)\n"
+    "  --data DIR               the sample data folder (default: the one in the source tree)\n"
+    "  --update-url URL         the app-start record answers with this update link\n"
+    "  --delay SECONDS          wait before answering each request\n"
+    "  --delay-path PREFIX      ... only requests whose path starts with PREFIX\n"
+    "  --bandwidth BYTES        send packages at most BYTES per second\n"
+    "  --drop-after BYTES       close package connections after BYTES body bytes\n"
+    "  --server-error           answer requests with HTTP 500\n"
+    "  --server-error-path P    ... only requests whose path starts with P\n"
+    "  --malformed-json         cut catalogue bodies off mid-way\n"
+    "  --malformed-json-path P  ... only requests whose path starts with P\n"
+    "  --not-zip                answer package requests with a page that is no zip\n"
+    "  --session-lifetime S     sessions expire S seconds after the login\n"
+    "  --package-padding BYTES  add BYTES stored bytes to every package\n"
+    "  --no-control             no /_control/ endpoint\n"
+    "  --verbose                print every request on standard error\n";
+
+bool number(const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && end != text && out >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    catalogue::ServerOptions options;
+    catalogue::Switches::State& s = options.switches;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "catalogue-server: " << arg << " needs a value\n" << kUsage;
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto amount = [&]() {
+            const char* text = value();
+            double v = 0;
+            if (!number(text, v)) {
+                std::cerr << "catalogue-server: " << arg << " needs a number, not " << text << "\n";
+                std::exit(2);
+            }
+            return v;
+        };
+        if (arg == "--port") {
+            options.port = static_cast<int>(amount());
+        } else if (arg == "--data") {
+            options.dataFolder = value();
+        } else if (arg == "--update-url") {
+            s.updateUrl = value();
+        } else if (arg == "--delay") {
+            s.delaySeconds = amount();
+        } else if (arg == "--delay-path") {
+            s.delayPath = value();
+        } else if (arg == "--bandwidth") {
+            s.packageBytesPerSecond = static_cast<std::size_t>(amount());
+        } else if (arg == "--drop-after") {
+            s.dropPackageAfter = static_cast<std::size_t>(amount());
+        } else if (arg == "--server-error") {
+            s.serverError = true;
+        } else if (arg == "--server-error-path") {
+            s.serverError = true;
+            s.serverErrorPath = value();
+        } else if (arg == "--malformed-json") {
+            s.malformedJson = true;
+        } else if (arg == "--malformed-json-path") {
+            s.malformedJson = true;
+            s.malformedJsonPath = value();
+        } else if (arg == "--not-zip") {
+            s.packageNotZip = true;
+        } else if (arg == "--session-lifetime") {
+            s.sessionLifetime = amount();
+        } else if (arg == "--package-padding") {
+            options.packagePadding = static_cast<std::size_t>(amount());
+        } else if (arg == "--no-control") {
+            options.controlEndpoint = false;
+        } else if (arg == "--verbose") {
+            options.onRequest = [](const catalogue::LoggedRequest& r) {
+                std::fprintf(stderr, "%s %s\n", r.method.c_str(), r.target.c_str());
+            };
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "catalogue-server: unknown option " << arg << "\n" << kUsage;
+            return 2;
+        }
+    }
+
+    // Every thread starts with the stop signals blocked; main waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    catalogue::CatalogueServer server(options);
+    if (!server.start()) {
+        std::cerr << "catalogue-server: " << server.error() << "\n";
+        return 1;
+    }
+    std::cout << server.baseUrl() << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
