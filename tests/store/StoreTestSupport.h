@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +29,13 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// The files of a zip package, name to content, read with minizip; folders
+// are left out. None when the package cannot be read.
+std::optional<std::map<std::string, std::string>> packageFiles(const std::string& zipPath);
+
+// Compares every file of the package with the file of that name under
+// `folder`; an empty answer means they all match.
+std::string differencesFromPackage(const std::string& zipPath, const std::string& folder);
 
 }  // namespace storetest
