@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,16 +49,17 @@ public:
 
     const std::string& url() const { return url_; }
 
-    // --- Building (before start) ---
+    // --- Building (before start; read when the request starts) ---
     void setRequestMethod(const std::string& method) { method_ = method; }  // "GET" (default) or "POST"
     const std::string& requestMethod() const { return method_; }
     void setTimeOutSeconds(double seconds) { timeout_ = seconds; }  // 10 s by default
     double timeOutSeconds() const { return timeout_; }
+    // A name or value holding a line break is not sent.
     void addRequestHeader(const std::string& name, const std::string& value);
     const HeaderMap& requestHeaders() const { return requestHeaders_; }
 
     // POST bodies: a raw body, or form fields (url-encoded, or multipart as
-    // soon as a file is added).
+    // soon as a file is added). Giving a body makes a GET request a POST.
     void setPostBody(std::string body, std::string contentType);
     void addPostValue(const std::string& name, const std::string& value);
     void addFile(const std::string& key, const std::string& path, const std::string& fileName, const std::string& contentType);
@@ -87,7 +87,11 @@ public:
     // when complete. With resumption on, an existing temporary file is
     // continued with a Range request; only a 206 reply starting at that
     // offset is appended, any other reply starts the file over. For
-    // downloads the time-out is an idle time-out.
+    // downloads the time-out is an idle time-out. Without a temporary path
+    // the destination path + ".download" is used. A reply whose status is
+    // not 2xx is complete but touches neither file (except that a 416 to
+    // the Range request drops the partial file, which cannot be continued):
+    // its body stays in responseData() and the caller judges the status.
     void setDownloadDestinationPath(const std::string& path) { destination_ = path; }
     const std::string& downloadDestinationPath() const { return destination_; }
     void setTemporaryFileDownloadPath(const std::string& path) { temporary_ = path; }
@@ -98,13 +102,19 @@ public:
     void setShowAccurateProgress(bool accurate) { accurateProgress_ = accurate; }
 
     // --- Running ---
-    // Through the client's shared queue, which runs at most 4 at once.
+    // Through the client's shared queue, which runs at most 4 at once. A
+    // request runs once; starting it again does nothing.
     void startAsynchronous();
     // Blocks the calling thread until the reply or the time-out; callbacks
     // are not sent. Answers whether a reply was read.
     bool startSynchronous();
-    void cancel();                  // reports requestFailed with Kind::Cancelled
-    void clearDelegatesAndCancel(); // reports nothing, ever again
+    // Reports requestFailed with Kind::Cancelled, even when the transfer
+    // completed just before: what was not delivered yet does not count. A
+    // download keeps its temporary file.
+    void cancel();
+    // Reports nothing, ever again; takes the request out of its queue at
+    // once. A download keeps its temporary file (a pause).
+    void clearDelegatesAndCancel();
 
     // --- Reply ---
     int responseStatusCode() const { return status_; }
@@ -124,8 +134,13 @@ public:
 
 private:
     explicit HttpRequest(std::string url);
+    std::string effectiveTemporaryPath() const
+    {
+        return temporary_.empty() ? destination_ + ".download" : temporary_;
+    }
     friend class HttpClient;
     friend class RequestQueue;
+    friend class Transfer;
 
     std::string url_;
     std::string method_ = "GET";
@@ -151,8 +166,15 @@ private:
     bool accurateProgress_ = false;
     std::weak_ptr<RequestQueue> queue_;
 
-    // Reply state: written by the transfer thread before the matching
-    // callback is posted, read on the main thread after it.
+    // Where the request is in its one run; main thread only.
+    enum class Phase { Idle, Waiting, Running, Ended };
+    Phase phase_ = Phase::Idle;
+    uint64_t transferId_ = 0;
+    float progressDelivered_ = -1;
+
+    // Reply state: the transfer thread works on its own copy of the request
+    // (which the response cache reads); these fields are written where the
+    // events are delivered (main thread, or the caller of startSynchronous).
     int status_ = 0;
     HeaderMap responseHeaders_;
     bool haveHeaders_ = false;
@@ -166,7 +188,6 @@ private:
     std::optional<HttpError> error_;
     std::atomic<uint64_t> bytesRead_{0};
     std::optional<uint64_t> totalLength_;
-    mutable std::mutex mutex_;
 };
 
 }  // namespace platform

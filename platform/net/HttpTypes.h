@@ -9,7 +9,10 @@
 namespace platform {
 
 // Reply or request headers, names as sent. Look-ups by exact name use the
-// map; findHeaderIgnoringCase is the case-insensitive one.
+// map; findHeaderIgnoringCase is the case-insensitive one. A reply field
+// sent more than once (in any letter case) is one entry under the first
+// spelling, its values joined with ", ". After redirects, only the final
+// reply's headers are kept.
 using HeaderMap = std::map<std::string, std::string>;
 
 std::optional<std::string> findHeaderIgnoringCase(const HeaderMap& headers, const std::string& name);

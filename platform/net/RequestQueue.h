@@ -19,7 +19,10 @@ public:
     virtual void queueFinished(RequestQueue&) {}  // the queue ran empty
 };
 
-// A queue of requests of its own, with its own limit of requests at once.
+// A queue of requests of its own, with its own limit of requests at once
+// (4 unless set). Main thread only. Destroying the queue cancels its
+// requests with their delegates detached, since its delegate is usually the
+// owner that is going away.
 class RequestQueue : public std::enable_shared_from_this<RequestQueue> {
 public:
     static std::shared_ptr<RequestQueue> create();
@@ -39,6 +42,27 @@ public:
     // Waiting and running requests, in the order they were added.
     std::vector<std::shared_ptr<HttpRequest>> operations() const;
     size_t requestsCount() const;
+
+private:
+    friend class HttpClient;
+    friend class HttpRequest;
+    RequestQueue() = default;
+
+    void fillSlots();
+    // Takes a request out of the list without reporting anything.
+    void remove(const HttpRequest& request);
+    // The same for a request that leaves early: its slot goes to the next.
+    void withdraw(const HttpRequest& request);
+    void requestEnded(bool failedByItself);
+    void announceIfEmpty();
+
+    std::vector<std::shared_ptr<HttpRequest>> operations_;  // in the order added
+    RequestQueueDelegate* delegate_ = nullptr;
+    int maxConcurrent_ = 4;
+    bool cancelOnFailure_ = true;
+    bool accurateProgress_ = false;
+    bool started_ = false;
+    bool announcedEmpty_ = true;
 };
 
 }  // namespace platform

@@ -90,7 +90,7 @@ int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
 
 std::string articlePictureName(int picture)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "pic%05d.jpg", picture);
     return name;
 }
