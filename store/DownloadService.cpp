@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "store/DataRoot.h"
 #include "store/MagezineDao.h"
+#include "store/ZipExtractor.h"
 
 #include <atomic>
 #include <charconv>
@@ -256,15 +257,14 @@ void DownloadService::unpack(const Model& model)
     job->sid = model->sid;
     unpacking_[job->sid] = job;
     auto service = weak_from_this().lock();
-    auto limits = limits_;
-    platform::globalQueue().async([service, job, model, limits] {
-        auto outcome = runUnpacking(*job, limits);
+    platform::globalQueue().async([service, job, model] {
+        auto outcome = runUnpacking(*job);
         platform::mainQueue().async(
             [service, job, model, outcome] { unpackingEnded(service, job, model, outcome); });
     });
 }
 
-DownloadService::UnpackOutcome DownloadService::runUnpacking(Unpacking& job, const ZipExtractor::Limits& limits)
+DownloadService::UnpackOutcome DownloadService::runUnpacking(Unpacking& job)
 {
     using Kind = UnpackOutcome::Kind;
     UnpackOutcome outcome;
@@ -280,7 +280,8 @@ DownloadService::UnpackOutcome DownloadService::runUnpacking(Unpacking& job, con
         outcome.result = ZipExtractor::Result::WriteFailed;
         temporary.clear();
     } else {
-        outcome.result = ZipExtractor::extract(package, temporary, limits, [&job] { return job.cancelled.load(); });
+        auto cancelled = [&job] { return job.cancelled.load(); };
+        outcome.result = ZipExtractor::extract(package, temporary, ZipExtractor::Limits(), cancelled);
     }
 
     std::lock_guard lock(job.mutex);

@@ -3,7 +3,6 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RequestQueue.h"
 #include "store/MagezineSaveModel.h"
-#include "store/ZipExtractor.h"
 
 #include <map>
 #include <memory>
@@ -51,9 +50,6 @@ public:
 
     bool isUnpacking(unsigned sid) const { return unpacking_.count(sid) != 0; }
 
-    // The bounds an unpacked package must keep.
-    void setUnpackLimits(const ZipExtractor::Limits& limits) { limits_ = limits; }
-
 private:
     struct Unpacking;
     struct UnpackOutcome;
@@ -66,12 +62,11 @@ private:
     void cancelTransfers(unsigned sid);
     void fail(const Model& model);
     void unpack(const Model& model);
-    static UnpackOutcome runUnpacking(Unpacking& job, const ZipExtractor::Limits& limits);
+    static UnpackOutcome runUnpacking(Unpacking& job);
     static void unpackingEnded(const std::shared_ptr<DownloadService>& service,
         const std::shared_ptr<Unpacking>& job, const Model& model, const UnpackOutcome& outcome);
 
     std::shared_ptr<platform::RequestQueue> networkQueue_;
     std::map<const platform::HttpRequest*, std::shared_ptr<platform::HttpRequest>> transfers_;
     std::map<unsigned, std::shared_ptr<Unpacking>> unpacking_;
-    ZipExtractor::Limits limits_;
 };
