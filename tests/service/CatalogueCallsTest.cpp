@@ -132,7 +132,6 @@ TEST_F(CatalogueCallsTest, EveryEndpoint)
             {"downLoadUrl", package(i.id)}, {"downLoadNum", i.downloadNum}});
     }
     json groups = json::array();
-#ifdef SERVICE_TEST_NEW_PUBS
     for (const auto& g : cat.newPubs()) {
         json issues = json::array();
         for (const auto* i : g.issues)
@@ -140,7 +139,6 @@ TEST_F(CatalogueCallsTest, EveryEndpoint)
                 {"filePath", nullptr}, {"fileUrl", nullptr}, {"downloadState", 0}});
         groups.push_back({{"dateString", g.date}, {"arrayPub", issues}});
     }
-#endif
     const auto& issue = cat.issues().front();
     json series = json::array();
     for (const auto* other : cat.issuesOfTitle(issue.title))
@@ -198,10 +196,8 @@ TEST_F(CatalogueCallsTest, EveryEndpoint)
         {"ranking", making<MagazineDownloadPopularInterface>([](auto& e) { e.getMagazineDownloadPopular(); }),
             "/pelorareader/magazine2/popular", "", {},
             op("getMagazineDownloadPopularSuccessed", {{"models", popular}})},
-#ifdef SERVICE_TEST_NEW_PUBS
         {"new issues", making<NewPubsInterface>([](auto& e) { e.getNewPubs(); }), "/pelorareader/magazine2/new_pubs",
             "", {}, op("getNewPubsSuccessed", {{"models", groups}})},
-#endif
         {"detail", making<MagazineDetailInterface>([&](auto& e) { e.getMagezineDetailWithMagid(issue.id); }),
             "/pelorareader/magazine2/detail/" + text(issue.id), "", {},
             op("getMagazineDetailSuccessed", {{"model", detail}})},

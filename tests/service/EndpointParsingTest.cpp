@@ -187,7 +187,6 @@ TEST_F(EndpointParsingTest, IssueListsWithNullTopAndEmptyLists)
     });
 }
 
-#ifdef SERVICE_TEST_NEW_PUBS
 TEST_F(EndpointParsingTest, NewIssueGroups)
 {
     const char* groups
@@ -207,7 +206,6 @@ TEST_F(EndpointParsingTest, NewIssueGroups)
             {fail("getNewPubsFailed")}},
     });
 }
-#endif
 
 TEST_F(EndpointParsingTest, RawBlocksAreKeptAsReceived)
 {

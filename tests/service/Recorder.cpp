@@ -23,7 +23,6 @@ json toJson(const MagazinePopularModel& m)
         {"downLoadNum", text(m.downLoadNum)}};
 }
 
-#ifdef SERVICE_TEST_NEW_PUBS
 json toJson(const MagezineSaveModel& m)
 {
     return {{"sid", m.sid}, {"name", text(m.name)}, {"logoPath", text(m.logoPath)}, {"filePath", text(m.filePath)},
@@ -31,7 +30,6 @@ json toJson(const MagezineSaveModel& m)
 }
 
 json toJson(const NewPubsModel& m) { return {{"dateString", text(m.dateString)}, {"arrayPub", toJson(m.arrayPub)}}; }
-#endif
 
 json toJson(const MagezineDetailModel& m)
 {
@@ -104,13 +102,11 @@ void Recorder::getMagazineDownloadPopularFaild(const std::optional<std::string>&
 {
     failed("getMagazineDownloadPopularFaild", code);
 }
-#ifdef SERVICE_TEST_NEW_PUBS
 void Recorder::getNewPubsSuccessed(const std::vector<std::shared_ptr<NewPubsModel>>& groups)
 {
     record({{"op", "getNewPubsSuccessed"}, {"models", toJson(groups)}});
 }
 void Recorder::getNewPubsFailed(const std::optional<std::string>& code) { failed("getNewPubsFailed", code); }
-#endif
 void Recorder::getMagazineDetailSuccessed(const std::shared_ptr<MagezineDetailModel>& detail)
 {
     record({{"op", "getMagazineDetailSuccessed"}, {"model", toJson(*detail)}});

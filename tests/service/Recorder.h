@@ -10,10 +10,7 @@
 #include "service/MagazinesInterface.h"
 #include "service/MainCategoryInterface.h"
 #include "service/McategoryRecommendsInterface.h"
-#if __has_include("store/MagezineSaveModel.h")
-#define SERVICE_TEST_NEW_PUBS 1
 #include "service/NewPubsInterface.h"
-#endif
 #include "service/PeloraReaderAccessInterface.h"
 #include "service/SearchInterface.h"
 #include "service/SearchTagsInterface.h"
@@ -31,10 +28,8 @@ namespace servicetest {
 // Models as JSON objects keyed by field name; a missing text is null.
 nlohmann::json toJson(const IndexSlideModel& model);
 nlohmann::json toJson(const MagazinePopularModel& model);
-#ifdef SERVICE_TEST_NEW_PUBS
 nlohmann::json toJson(const MagezineSaveModel& model);
 nlohmann::json toJson(const NewPubsModel& model);
-#endif
 nlohmann::json toJson(const MagezineDetailModel& model);
 nlohmann::json toJson(const MainCategoryModel& model);
 nlohmann::json toJson(const SubCategoryModel& model);
@@ -54,9 +49,7 @@ template <class Model> nlohmann::json toJson(const std::vector<std::shared_ptr<M
 class Recorder : public IndexSlideInterfaceDelegate,
                  public IndexRecommendsInterfaceDelegate,
                  public MagazineDownloadPopularInterfaceDelegate,
-#ifdef SERVICE_TEST_NEW_PUBS
                  public NewPubsInterfaceDelegate,
-#endif
                  public MagazineDetailInterfaceDelegate,
                  public MainCategoryInterfaceDelegate,
                  public SubCategoryDelegate,
@@ -82,10 +75,8 @@ public:
     void getMagazineDownloadPopularSuccessed(
         const std::vector<std::shared_ptr<MagazinePopularModel>>& magazines) override;
     void getMagazineDownloadPopularFaild(const std::optional<std::string>& errorCode) override;
-#ifdef SERVICE_TEST_NEW_PUBS
     void getNewPubsSuccessed(const std::vector<std::shared_ptr<NewPubsModel>>& groups) override;
     void getNewPubsFailed(const std::optional<std::string>& errorCode) override;
-#endif
     void getMagazineDetailSuccessed(const std::shared_ptr<MagezineDetailModel>& detail) override;
     void getMagazineDetailFailed(const std::optional<std::string>& errorCode) override;
     void getMainCategorySuccessed(const std::vector<std::shared_ptr<MainCategoryModel>>& categories) override;
