@@ -4,7 +4,8 @@
 
 MySingleton& MySingleton::sharedSingleton()
 {
-    // Never destroyed: endpoint objects may outlive static destruction.
+    // Made once, on first use, even when first asked from several threads;
+    // never destroyed, since call objects may outlive static destruction.
     static MySingleton* instance = new MySingleton();
     return *instance;
 }

@@ -127,7 +127,7 @@ TEST_F(EndpointParsingTest, IntegersAndTexts)
     });
 }
 
-TEST_F(EndpointParsingTest, PagingValuesComeFromTheHeadersInAnyCase)
+TEST_F(EndpointParsingTest, PagingValuesComeFromTheHeadersWhateverTheLetterCase)
 {
     check({
         {"both headers", parser<SubCategory>(),

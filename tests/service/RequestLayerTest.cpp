@@ -26,7 +26,7 @@ const char* const loginPath = "/account/login/pelorareader/mac";
 
 class RequestLayerTest : public servicetest::CatalogueTest { };
 
-TEST_F(RequestLayerTest, FirstCallGoesOutWithoutSessionThenLogsInAndResends)
+TEST_F(RequestLayerTest, FirstCallGoesOutWithoutSessionThenLoginAndResend)
 {
     auto probe = std::make_shared<ProbeCall>();
     probe->call(categories, {{"page", "1"}});
