@@ -1,6 +1,7 @@
 #include "service/SearchInterface.h"
 
 #include "service/StringAdditions.h"
+#include "service/SubCategory.h"
 
 SearchInterface::~SearchInterface() { delegate_ = nullptr; }
 
@@ -20,13 +21,7 @@ void SearchInterface::parseReply(const cataloguereply::Reply& reply)
         reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto titles = cataloguereply::buildList<SubCategoryModel>(
-                body, [](const nlohmann::json& element, SubCategoryModel& title) {
-                    title.sname = cataloguereply::textField(element, "sname");
-                    title.logoUrl = cataloguereply::textField(element, "logo");
-                    title.lastUpdate = cataloguereply::textField(element, "last_pubdate");
-                    title.scategoryId = cataloguereply::integerField(element, "scategoryid");
-                });
+            auto titles = SubCategory::modelsFromTitleList(body);
             uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
             uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
             if (delegate_)

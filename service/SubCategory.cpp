@@ -18,13 +18,7 @@ void SubCategory::parseReply(const cataloguereply::Reply& reply)
         reply, cataloguereply::Container::List,
         [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
         [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto titles = cataloguereply::buildList<SubCategoryModel>(
-                body, [](const nlohmann::json& element, SubCategoryModel& title) {
-                    title.scategoryId = cataloguereply::integerField(element, "scategoryid");
-                    title.sname = cataloguereply::textField(element, "sname");
-                    title.logoUrl = cataloguereply::textField(element, "logo");
-                    title.lastUpdate = cataloguereply::textField(element, "last_pubdate");
-                });
+            auto titles = modelsFromTitleList(body);
             uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
             uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
             if (delegate_)
@@ -36,4 +30,14 @@ void SubCategory::requestIsFailed(const std::optional<std::string>& errorCode)
 {
     if (delegate_)
         delegate_->getSubCategoryFailed(errorCode);
+}
+
+std::vector<std::shared_ptr<SubCategoryModel>> SubCategory::modelsFromTitleList(const nlohmann::json& body)
+{
+    return cataloguereply::buildList<SubCategoryModel>(body, [](const nlohmann::json& element, SubCategoryModel& title) {
+        title.scategoryId = cataloguereply::integerField(element, "scategoryid");
+        title.sname = cataloguereply::textField(element, "sname");
+        title.logoUrl = cataloguereply::textField(element, "logo");
+        title.lastUpdate = cataloguereply::textField(element, "last_pubdate");
+    });
 }

@@ -35,6 +35,9 @@ public:
     // What parseResult does with the reply it reads from the request.
     void parseReply(const cataloguereply::Reply& reply);
 
+    // The titles of a list reply; the search answers with the same list.
+    static std::vector<std::shared_ptr<SubCategoryModel>> modelsFromTitleList(const nlohmann::json& body);
+
 private:
     SubCategoryDelegate* delegate_ = nullptr;
 };
