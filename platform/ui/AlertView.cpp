@@ -276,10 +276,13 @@ void AlertView::show()
     layer().setZPosition(kAlertLevel);
     window->addSubview(self);
     setAlpha(0);
-    View::animate(kFadeDuration, [this] { setAlpha(1); }, [self](bool) {
-        if (self->visible_ && !self->dismissing_)
-            if (auto d = self->delegate())
-                d->didPresentAlertView(*self);
+    // Completions hold the alert weakly: the window keeps it while it shows.
+    std::weak_ptr<AlertView> weak = self;
+    View::animate(kFadeDuration, [this] { setAlpha(1); }, [weak](bool) {
+        auto alert = weak.lock();
+        if (alert && alert->visible_ && !alert->dismissing_)
+            if (auto d = alert->delegate())
+                d->didPresentAlertView(*alert);
     });
 }
 
@@ -302,7 +305,7 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
     setUserInteractionEnabled(false);
     if (auto d = delegate())
         d->alertViewWillDismissWithButtonIndex(*this, index);
-    auto finish = [self, index] {
+    auto finish = [index](const std::shared_ptr<AlertView>& self) {
         self->removeFromSuperview();
         self->visible_ = false;
         self->dismissing_ = false;
@@ -316,10 +319,14 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
             d->alertViewDidDismissWithButtonIndex(*self, index);
     };
     if (!animated || !window()) {
-        finish();
+        finish(self);
         return;
     }
-    View::animate(kFadeDuration, [this] { setAlpha(0); }, [finish](bool) { finish(); });
+    std::weak_ptr<AlertView> weak = self;
+    View::animate(kFadeDuration, [this] { setAlpha(0); }, [finish, weak](bool) {
+        if (auto alert = weak.lock())
+            finish(alert);
+    });
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts()
