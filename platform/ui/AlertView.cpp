@@ -204,8 +204,8 @@ void AlertView::drawRect(DrawingContext& context, const Rect&)
     cairo_t* cr = context.cairo();
     double r = std::hypot(b.width(), b.height()) / 2;
     cairo_pattern_t* dim = cairo_pattern_create_radial(b.midX(), b.midY(), 0, b.midX(), b.midY(), r);
-    cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.25 * context.alpha());
-    cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.65 * context.alpha());
+    cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.35 * context.alpha());
+    cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.72 * context.alpha());
     cairo_set_source(cr, dim);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_fill(cr);
@@ -217,7 +217,7 @@ void AlertView::drawRect(DrawingContext& context, const Rect&)
     context.fill(Path::roundedRect(box.offsetBy(0, 3), 10));
     context.save();
     context.clipTo(outline);
-    context.drawLinearGradient(Gradient::between(Color::rgba(0.16, 0.25, 0.45, 0.92), Color::rgba(0.04, 0.10, 0.26, 0.94)),
+    context.drawLinearGradient(Gradient::between(Color::rgba(0.15, 0.24, 0.44), Color::rgba(0.04, 0.10, 0.27)),
         {0, box.minY()}, {0, box.maxY()}, true, true);
     // The glassy shine at the top.
     Path shine;

@@ -277,8 +277,11 @@ void Keyboard::touchesCancelled(const TouchSet&, const Event&)
 void Keyboard::drawRect(DrawingContext& context, const Rect&)
 {
     Rect b = bounds();
+    context.save();
+    context.clipToRect(b);
     context.drawLinearGradient(Gradient::between(Color::rgba(0.56, 0.58, 0.63), Color::rgba(0.34, 0.36, 0.41)),
         {0, b.minY()}, {0, b.maxY()}, true, true);
+    context.restore();
     context.setFillColor(Color::white(0.2));
     context.fillRect({b.x(), b.y(), b.width(), 1});
     bool special = returnKeyType_ != ReturnKeyType::Default;

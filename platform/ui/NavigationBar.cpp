@@ -254,8 +254,11 @@ void NavigationBar::drawRect(DrawingContext& context, const Rect&)
 {
     Rect b = bounds();
     Color tint = tintColor_.value_or(kDefaultTint);
+    context.save();
+    context.clipToRect(b);
     context.drawLinearGradient(Gradient{{{0, lighter(tint, 0.45)}, {0.5, lighter(tint, 0.2)}, {1, tint}}},
         {0, b.minY()}, {0, b.maxY()}, true, true);
+    context.restore();
     context.setFillColor(Color::white(1, 0.35));
     context.fillRect({b.x(), b.y(), b.width(), 1});
     context.setFillColor(scaled(tint, 0.55));

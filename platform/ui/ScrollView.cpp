@@ -368,7 +368,8 @@ void ScrollView::setContentOffset(Point offset, bool animated)
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
 {
-    Rect visible = bounds();
+    // What the insets leave of the view is what counts as visible.
+    Rect visible = bounds().inset(contentInset_);
     Point target = visible.origin;
     if (rect.maxX() > visible.maxX())
         target.x = rect.maxX() - visible.width();
@@ -378,6 +379,7 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
         target.y = rect.maxY() - visible.height();
     if (rect.minY() < target.y)
         target.y = rect.minY();
+    target = target - Point{contentInset_.left, contentInset_.top};
     setContentOffset(clampedOffset(target), animated);
 }
 

@@ -44,7 +44,12 @@ void SyntheticInput::tap(Point p, int taps)
     RunLoop::main().runPending();
 }
 
-void SyntheticInput::tap(const View& view, int taps) { tap(centreOf(view), taps); }
+void SyntheticInput::tap(const View& view, int taps)
+{
+    // Where the view is once pending layout has run, as the touch will find it.
+    window_.layoutTree();
+    tap(centreOf(view), taps);
+}
 
 void SyntheticInput::longPress(Point p, TimeInterval hold)
 {

@@ -51,8 +51,11 @@ public:
     {
         Rect b = bounds();
         if (!grouped_) {
+            context.save();
+            context.clipToRect(b);
             context.drawLinearGradient(Gradient::between(Color::rgba(0.56, 0.61, 0.66), Color::rgba(0.71, 0.75, 0.79)),
                 {0, b.minY()}, {0, b.maxY()}, true, true);
+            context.restore();
             context.setFillColor(Color::rgba(0.45, 0.50, 0.55));
             context.fillRect({b.x(), b.y(), b.width(), 1});
             Font font = Font::boldSystemFont(18);

@@ -281,16 +281,17 @@ Rect TableViewCell::groupRect() const
 void TableViewCell::layoutSubviews()
 {
     Rect b = bounds();
-    bool accessory = accessoryView_ || accessoryType_ != AccessoryType::None;
     Rect content = appearance_.grouped ? groupRect().insetBy(1, 0) : b;
-    if (accessory)
-        content.size.width -= kAccessoryWidth;
-    contentView_->setFrame(content);
     if (accessoryView_) {
+        // The accessory keeps its size at the right; the content gives way.
         Size s = accessoryView_->bounds().size;
-        accessoryView_->setFrame({content.maxX() + (kAccessoryWidth - s.width) / 2 - 5, (b.height() - s.height) / 2,
-            s.width, s.height});
+        double right = content.maxX() - kTextMargin;
+        accessoryView_->setFrame({right - s.width, std::round((b.height() - s.height) / 2), s.width, s.height});
+        content.size.width = std::max(0.0, right - s.width - content.x());
+    } else if (accessoryType_ != AccessoryType::None) {
+        content.size.width -= kAccessoryWidth;
     }
+    contentView_->setFrame(content);
     if (backgroundView_)
         backgroundView_->setFrame(appearance_.grouped ? groupRect() : b);
 
@@ -384,7 +385,7 @@ void TableViewCell::drawAccessory(DrawingContext& context, const Rect& b)
     switch (accessoryType_) {
     case AccessoryType::DisclosureIndicator:
         context.setStrokeColor(mark);
-        context.setLineWidth(3);
+        context.setLineWidth(2.4);
         context.setLineCap(LineCap::Square);
         context.setLineJoin(LineJoin::Miter);
         context.stroke(Path().moveTo({right - 8, cy - 6}).lineTo({right - 2, cy}).lineTo({right - 8, cy + 6}));
@@ -397,10 +398,11 @@ void TableViewCell::drawAccessory(DrawingContext& context, const Rect& b)
         break;
     case AccessoryType::DetailDisclosureButton: {
         Rect circle{right - 20, cy - 11, 22, 22};
+        context.save();
+        context.clipTo(Path().addEllipse(circle));
         context.drawLinearGradient(Gradient::between(Color::rgba(0.36, 0.60, 0.95), Color::rgba(0.11, 0.36, 0.85)),
-            {0, circle.minY()}, {0, circle.maxY()});
-        context.setFillColor(Color::rgba(0.16, 0.44, 0.90));
-        context.fillEllipse(circle);
+            {0, circle.minY()}, {0, circle.maxY()}, true, true);
+        context.restore();
         context.setStrokeColor(Color::whiteColor());
         context.setLineWidth(2);
         context.strokeEllipse(circle.insetBy(1, 1));
