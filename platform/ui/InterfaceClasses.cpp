@@ -18,6 +18,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -70,6 +71,7 @@ Registry& registry()
         view<NavigationBar>(*made, "NavigationBar");
         view<ViewController>(*made, "ViewController");
         view<NavigationController>(*made, "NavigationController");
+        view<TableViewController>(*made, "TableViewController");
         recognizer<TapGestureRecognizer>(*made, "TapGestureRecognizer");
         recognizer<LongPressGestureRecognizer>(*made, "LongPressGestureRecognizer");
         recognizer<SwipeGestureRecognizer>(*made, "SwipeGestureRecognizer");

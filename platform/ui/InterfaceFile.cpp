@@ -511,13 +511,18 @@ void applyScrollView(ScrollView& s, Properties& p)
     }
 }
 
-void applyTableView(TableView& t, Properties& p)
+// Before any other property: the style sets the table's own background.
+void applyTableStyle(TableView& t, Properties& p)
 {
     if (auto* x = p["style"]) {
         static const std::map<std::string, TableView::Style> styles{
             {"plain", TableView::Style::Plain}, {"grouped", TableView::Style::Grouped}};
         t.setStyle(choice(*x, styles, "style"));
     }
+}
+
+void applyTableView(TableView& t, Properties& p)
+{
     if (auto* x = p["rowHeight"])
         t.setRowHeight(number(*x, "rowHeight"));
     if (auto* x = p["sectionHeaderHeight"])
@@ -907,6 +912,8 @@ void Loader::apply(Responder& object, const json& spec, const std::string& path)
     for (const char* key : {"class", "id", "frame", "nibName", "outlets", "actions", "comment"})
         p.mark(key);
     if (auto* view = dynamic_cast<View*>(&object)) {
+        if (auto* x = dynamic_cast<TableView*>(view))
+            applyTableStyle(*x, p);
         applyView(*view, p);
         if (auto* x = dynamic_cast<Label*>(view))
             applyLabel(*x, p);

@@ -314,9 +314,13 @@ void ScrollView::setBounds(const Rect& bounds)
     if (this->bounds().origin == old)
         return;
     auto self = shared_from_this();
+    // An offset the delegate sets while it is told counts as set from outside.
+    bool internal = settingOffset_;
+    settingOffset_ = false;
     contentOffsetDidChange();
     if (auto d = delegate())
         d->scrollViewDidScroll(*this);
+    settingOffset_ = internal;
 }
 
 void ScrollView::moveTo(Point offset)
@@ -330,9 +334,15 @@ void ScrollView::moveTo(Point offset)
 void ScrollView::setContentOffset(Point offset)
 {
     Point delta = offset - contentOffset();
-    if (motion_ && !settingOffset_ && motionKind_ != MotionKind::ZoomAnimating) {
-        motion_->x.shift(delta.x);
-        motion_->y.shift(delta.y);
+    if (!settingOffset_) {
+        // A drag or a motion under way goes on from the new offset (an endless
+        // carousel re-centres itself this way).
+        if (motion_ && motionKind_ != MotionKind::ZoomAnimating) {
+            motion_->x.shift(delta.x);
+            motion_->y.shift(delta.y);
+        }
+        if (dragging_)
+            dragStartOffset_ = dragStartOffset_ + delta;
     }
     moveTo(offset);
 }
@@ -510,14 +520,12 @@ Point ScrollView::pageTarget(Point offset, Point velocity) const
         int last = std::max(0, static_cast<int>(std::ceil(content / len - 1e-9)) - 1);
         int from = nearestPage(start, len);
         double f = x / len;
-        int page;
+        int page = nearestPage(x, len);
+        // A flick turns to the next page that way, but never more than one from where the drag began.
         if (v > kPagingFlickSpeed)
-            page = static_cast<int>(std::floor(f)) + 1;
+            page = std::min(static_cast<int>(std::floor(f)) + 1, from + 1);
         else if (v < -kPagingFlickSpeed)
-            page = static_cast<int>(std::ceil(f)) - 1;
-        else
-            page = nearestPage(x, len);
-        page = std::clamp(page, from - 1, from + 1);
+            page = std::max(static_cast<int>(std::ceil(f)) - 1, from - 1);
         page = std::clamp(page, 0, last);
         return std::clamp(page * len, min, max);
     };

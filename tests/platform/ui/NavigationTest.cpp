@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewController.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -297,6 +298,42 @@ TEST_F(NavigationTest, ChildControllersAppearWithTheirParent)
     EXPECT_EQ(child->navigationController(), nav_);
     EXPECT_EQ(child->view()->nextResponder(), child.get());
     EXPECT_EQ(child->nextResponder(), parent->view().get());
+}
+
+class Menu : public TableViewController {
+public:
+    using TableViewController::TableViewController;
+    int tableViewNumberOfRowsInSection(TableView&, int) override { return 3; }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& t, const IndexPath& ip) override
+    {
+        auto cell = t.dequeueReusableCellWithIdentifier("Cell");
+        if (!cell)
+            cell = TableViewCell::withStyle(TableViewCell::Style::Value1, "Cell");
+        const char* texts[] = {"设置", "条码扫描", "关于"};
+        cell->textLabel()->setText(texts[ip.row]);
+        return cell;
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) override { return 38; }
+    void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& ip) override
+    {
+        navigationController()->pushViewController(ViewController::create<Screen>({}, std::to_string(ip.row)), true);
+    }
+};
+
+TEST_F(NavigationTest, ATableControllerDeselectsItsRowWhenItComesBack)
+{
+    auto menu = ViewController::create<Menu>({}, TableView::Style::Plain);
+    nav_->pushViewController(menu, false);
+    window_->layoutTree();
+    EXPECT_EQ(menu->tableView()->frame(), (Rect{0, 64, 320, 416}));
+    input_->tap({160, 64 + 38 + 19});
+    advance(0.5);
+    EXPECT_EQ(nav_->viewControllers().size(), 3u);
+    EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    nav_->popViewControllerAnimated(true);
+    EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), std::nullopt);
+    advance(0.5);
+    EXPECT_FALSE(menu->tableView()->cellForRowAtIndexPath({0, 1})->isSelected());
 }
 
 }  // namespace

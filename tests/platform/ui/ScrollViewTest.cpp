@@ -164,6 +164,69 @@ INSTANTIATE_TEST_SUITE_P(Drags, PagingTest,
         PagingCase{"a slow drag past half way turns", 200, 0, true, 960}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// An endless strip of three pages that re-centres itself at either end, as
+// the slide carousel does, and steps back to the middle when it comes to rest.
+class Carousel : public Recorder {
+public:
+    int page = 0;
+    void scrollViewDidScroll(ScrollView& s) override
+    {
+        Recorder::scrollViewDidScroll(s);
+        double x = std::trunc(s.contentOffset().x), w = s.frame().width();
+        if (x >= 2 * w) {
+            ++page;
+            s.setContentOffset({w, 0});
+        }
+        if (x <= 0) {
+            --page;
+            s.setContentOffset({w, 0});
+        }
+    }
+    void scrollViewDidEndDecelerating(ScrollView& s) override
+    {
+        Recorder::scrollViewDidEndDecelerating(s);
+        s.setContentOffset({s.frame().width(), 0}, true);
+    }
+};
+
+TEST_F(ScrollViewTest, AnEndlessStripMayReCentreItselfWhileItMoves)
+{
+    auto carousel = std::make_shared<Carousel>();
+    auto strip = addScrollView({3 * 320, 0});
+    strip->setPagingEnabled(true);
+    strip->setDelegate(carousel);
+    strip->setContentOffset({320, 0});
+    // The auto-advance: an animated offset one page on.
+    strip->setContentOffset({640, 0}, true);
+    advance(0.5);
+    EXPECT_EQ(carousel->page, 1);
+    EXPECT_EQ(strip->contentOffset().x, 320);
+    EXPECT_EQ(carousel->log.back(), "didEndScrollingAnimation");
+    // A flick forward, then one back.
+    input_->drag({300, 240}, {100, 240}, 0.2, 5);
+    advance(2);
+    EXPECT_EQ(carousel->page, 2);
+    EXPECT_EQ(strip->contentOffset().x, 320);
+    input_->drag({20, 240}, {220, 240}, 0.2, 5);
+    advance(2);
+    EXPECT_EQ(carousel->page, 1);
+    EXPECT_EQ(strip->contentOffset().x, 320);
+    // Slow drags that end past half a page turn it; re-centring under the finger keeps the drag going.
+    heldDrag({310, 240}, {10, 240});
+    advance(2);
+    EXPECT_EQ(carousel->page, 2);
+    heldDrag({310, 240}, {110, 240});
+    advance(2);
+    EXPECT_EQ(carousel->page, 3);
+    EXPECT_EQ(strip->contentOffset().x, 320);
+    heldDrag({315, 240}, {-145, 240});
+    EXPECT_EQ(carousel->page, 4);  // once, as the drag passed the end
+    EXPECT_NEAR(strip->contentOffset().x, 320 + (460 - 46) - 320, 3);  // the first step counts as the start
+    advance(2);
+    EXPECT_EQ(carousel->page, 4);
+    EXPECT_EQ(strip->contentOffset().x, 320);
+}
+
 TEST_F(ScrollViewTest, PulledPastTheEndItBouncesBackOnlyWhenItBounces)
 {
     for (bool bounces : {true, false}) {
