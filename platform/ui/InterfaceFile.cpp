@@ -286,14 +286,14 @@ void perState(const json& v, const char* what, F&& set)
 // class understood can be reported.
 class Properties {
 public:
-    explicit Properties(const json& spec)
-        : spec_(spec)
+    explicit Properties(const json& node)
+        : node_(node)
     {
     }
     const json* operator[](const char* key)
     {
-        auto it = spec_.find(key);
-        if (it == spec_.end())
+        auto it = node_.find(key);
+        if (it == node_.end())
             return nullptr;
         used_.insert(key);
         return &*it;
@@ -302,14 +302,14 @@ public:
     std::vector<std::string> unused() const
     {
         std::vector<std::string> left;
-        for (auto it = spec_.begin(); it != spec_.end(); ++it)
+        for (auto it = node_.begin(); it != node_.end(); ++it)
             if (!used_.count(it.key()))
                 left.push_back(it.key());
         return left;
     }
 
 private:
-    const json& spec_;
+    const json& node_;
     std::set<std::string> used_;
 };
 
@@ -804,12 +804,12 @@ public:
 private:
     struct Made {
         InterfaceObject object;
-        const json* spec;
+        const json* node;
         std::string path;
         Responder* holder;  // whose outlets "outlets" names: the object itself
     };
     struct Pending {
-        const json* spec;
+        const json* node;
         std::string path;
         std::shared_ptr<GestureRecognizer> recognizer;
     };
@@ -818,9 +818,9 @@ private:
     {
         throw Bad{path.empty() ? message : path + ": " + message};
     }
-    std::shared_ptr<Responder> make(const json& spec, const std::string& path);
+    std::shared_ptr<Responder> make(const json& node, const std::string& path);
     void makeRecognizers(View& view, const json& list, const std::string& path);
-    void apply(Responder& object, const json& spec, const std::string& path);
+    void apply(Responder& object, const json& node, const std::string& path);
     InterfaceObject resolve(const json& ref, const std::string& path);
     void connectOutlets(Responder& holder, const json& outlets, const std::string& path);
     void connectActions(Control& control, const json& actions, const std::string& path);
@@ -837,12 +837,12 @@ private:
     std::vector<std::function<void()>> binds_;
 };
 
-std::shared_ptr<Responder> Loader::make(const json& spec, const std::string& path)
+std::shared_ptr<Responder> Loader::make(const json& node, const std::string& path)
 {
-    if (!spec.is_object())
+    if (!node.is_object())
         fail(path, "expected an object");
-    auto cls = spec.find("class");
-    if (cls == spec.end() || !cls->is_string())
+    auto cls = node.find("class");
+    if (cls == node.end() || !cls->is_string())
         fail(path, "an object needs a \"class\"");
     std::string name = cls->get<std::string>();
     auto object = InterfaceClasses::make(name);
@@ -853,25 +853,25 @@ std::shared_ptr<Responder> Loader::make(const json& spec, const std::string& pat
     }
     if (auto* view = dynamic_cast<View*>(object.get())) {
         Rect frame = dynamic_cast<TableViewCell*>(view) ? Rect{0, 0, 320, 44} : Rect{};
-        if (auto it = spec.find("frame"); it != spec.end())
+        if (auto it = node.find("frame"); it != node.end())
             frame = rect(*it, "frame");
         view->initWithFrame(frame);
     } else if (auto* controller = dynamic_cast<ViewController*>(object.get())) {
         std::string nib;
-        if (auto it = spec.find("nibName"); it != spec.end())
+        if (auto it = node.find("nibName"); it != node.end())
             nib = text(*it, "nibName");
         controller->initWithNibName(nib);
     } else {
         fail(path, "class \"" + name + "\" is neither a view nor a view controller");
     }
-    if (auto it = spec.find("id"); it != spec.end()) {
+    if (auto it = node.find("id"); it != node.end()) {
         std::string id = text(*it, "id");
         if (id == "owner" || ids_.count(id))
             fail(path, "the id \"" + id + "\" is used twice (or is \"owner\")");
         ids_[id] = {object, nullptr};
     }
-    made_.push_back({{object, nullptr}, &spec, path, object.get()});
-    apply(*object, spec, path);
+    made_.push_back({{object, nullptr}, &node, path, object.get()});
+    apply(*object, node, path);
     awakeOrder_.push_back(object.get());
     return object;
 }
@@ -881,34 +881,34 @@ void Loader::makeRecognizers(View& view, const json& list, const std::string& pa
     if (!list.is_array())
         fail(path, "\"gestures\" must be a list");
     for (size_t i = 0; i < list.size(); ++i) {
-        const json& spec = list[i];
+        const json& node = list[i];
         std::string at = path + ".gestures[" + std::to_string(i) + "]";
-        if (!spec.is_object() || !spec.contains("class") || !spec["class"].is_string())
+        if (!node.is_object() || !node.contains("class") || !node["class"].is_string())
             fail(at, "a gesture recogniser needs a \"class\"");
-        std::string name = spec["class"].get<std::string>();
+        std::string name = node["class"].get<std::string>();
         auto recognizer = InterfaceClasses::makeRecognizer(name);
         if (!recognizer)
             fail(at, "unknown gesture recogniser class \"" + name + "\"");
-        Properties p(spec);
+        Properties p(node);
         for (const char* key : {"class", "id", "target", "action", "delegate", "comment"})
             p.mark(key);
         applyRecognizer(*recognizer, p);
         if (auto left = p.unused(); !left.empty())
             fail(at, "unknown propert" + std::string(left.size() > 1 ? "ies " : "y ") + joined(left) + " for " + name);
-        if (auto it = spec.find("id"); it != spec.end()) {
+        if (auto it = node.find("id"); it != node.end()) {
             std::string id = text(*it, "id");
             if (id == "owner" || ids_.count(id))
                 fail(at, "the id \"" + id + "\" is used twice (or is \"owner\")");
             ids_[id] = {nullptr, recognizer};
         }
         view.addGestureRecognizer(recognizer);
-        recognizers_.push_back({&spec, at, recognizer});
+        recognizers_.push_back({&node, at, recognizer});
     }
 }
 
-void Loader::apply(Responder& object, const json& spec, const std::string& path)
+void Loader::apply(Responder& object, const json& node, const std::string& path)
 {
-    Properties p(spec);
+    Properties p(node);
     for (const char* key : {"class", "id", "frame", "nibName", "outlets", "actions", "comment"})
         p.mark(key);
     if (auto* view = dynamic_cast<View*>(&object)) {
@@ -988,7 +988,7 @@ void Loader::apply(Responder& object, const json& spec, const std::string& path)
         }
     }
     if (auto left = p.unused(); !left.empty()) {
-        std::string name = spec.value("class", "");
+        std::string name = node.value("class", "");
         fail(path, "unknown propert" + std::string(left.size() > 1 ? "ies " : "y ") + joined(left) + " for " + name);
     }
 }
@@ -1084,21 +1084,21 @@ void Loader::connectActions(Control& control, const json& actions, const std::st
 
 void Loader::connectRecognizer(const Pending& pending)
 {
-    const json& spec = *pending.spec;
-    if (spec.contains("action") != spec.contains("target"))
+    const json& node = *pending.node;
+    if (node.contains("action") != node.contains("target"))
         fail(pending.path, "a gesture's action needs both \"target\" and \"action\"");
-    if (spec.contains("action")) {
-        InterfaceObject target = resolve(spec["target"], pending.path);
+    if (node.contains("action")) {
+        InterfaceObject target = resolve(node["target"], pending.path);
         std::unique_ptr<InterfaceConnections> keep;
-        const auto& action = findAction(target, text(spec["action"], "action"), pending.path, keep);
+        const auto& action = findAction(target, text(node["action"], "action"), pending.path, keep);
         if (!action.recognizer)
-            fail(pending.path, "the action \"" + spec["action"].get<std::string>() + "\" takes a control, not a recogniser");
+            fail(pending.path, "the action \"" + node["action"].get<std::string>() + "\" takes a control, not a recogniser");
         auto bind = action.recognizer;
         auto recognizer = pending.recognizer;
         binds_.push_back([bind, recognizer] { bind(*recognizer); });
     }
-    if (spec.contains("delegate")) {
-        InterfaceObject target = resolve(spec["delegate"], pending.path);
+    if (node.contains("delegate")) {
+        InterfaceObject target = resolve(node["delegate"], pending.path);
         auto delegate = target.as<GestureRecognizerDelegate>();
         if (!delegate)
             fail(pending.path, "a gesture's delegate must be a gesture recogniser delegate");
@@ -1132,9 +1132,9 @@ std::optional<std::string> Loader::run(const json& root, std::vector<std::shared
             }
         }
         for (const auto& m : made_) {
-            if (auto it = m.spec->find("outlets"); it != m.spec->end())
+            if (auto it = m.node->find("outlets"); it != m.node->end())
                 connectOutlets(*m.holder, *it, m.path);
-            if (auto it = m.spec->find("actions"); it != m.spec->end()) {
+            if (auto it = m.node->find("actions"); it != m.node->end()) {
                 auto* control = dynamic_cast<Control*>(m.object.responder.get());
                 if (!control)
                     fail(m.path, "only controls have \"actions\" (use \"gestures\" on other views)");
