@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/CookieStore.h"
 #include "platform/web/Url.h"
@@ -186,12 +187,12 @@ void WebView::initWithFrame(const Rect& frame)
     View::initWithFrame(frame);
     setClipsToBounds(true);
     setBackgroundColor(Color::whiteColor());
-    scrollContainer_ = View::create<View>(Rect{0, 0, frame.size.width, frame.size.height});
-    scrollContainer_->setClipsToBounds(true);
-    scrollContainer_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    addSubview(scrollContainer_);
+    scrollView_ = View::create<ScrollView>(Rect{0, 0, frame.size.width, frame.size.height});
+    scrollView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    scrollView_->setBackgroundColor(Color::clearColor());
+    addSubview(scrollView_);
     contentView_ = View::create<WebDocumentView>(Rect{0, 0, frame.size.width, 0}, this);
-    scrollContainer_->addSubview(contentView_);
+    scrollView_->addSubview(contentView_);
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     resources_.onArrival = [weak] {
         if (auto self = weak.lock())
@@ -395,12 +396,12 @@ void WebView::show(std::string html, const Url& url)
     bridges_.clear();
     viewport_.reset();
     pendingHtml_.reset();
-    setContentOffset({0, -insetTop_});
+    setContentOffset({0, -contentInsetTop()});
     // A long page: its first part on screen at once, the whole page next.
     if (auto cut = WebDocument::firstPartEnd(html, kFirstPartBytes)) {
         document_ = std::make_unique<WebDocument>(html.substr(0, *cut), url, resources_);
         layoutDocument();
-        double shown = bounds().size.height - insetTop_;
+        double shown = bounds().size.height - contentInsetTop();
         if (contentSize().height >= shown + 2 * kFirstPartSlack) {
             pendingHtml_ = std::move(html);
             if (load_)
@@ -621,57 +622,36 @@ void WebView::layoutDocument()
 void WebView::placeContent()
 {
     Size content = document_ ? document_->contentSize() : Size{};
-    contentView_->setFrame({0, 0, std::ceil(content.width * pageScale_), std::ceil(content.height * pageScale_)});
+    Size size{std::ceil(content.width * pageScale_), std::ceil(content.height * pageScale_)};
+    contentView_->setFrame({0, 0, size.width, size.height});
     contentView_->setNeedsDisplay();
+    scrollView_->setContentSize(size);
 }
 
 Size WebView::contentSize() const { return contentView_ ? contentView_->frame().size : Size{}; }
 
-Point WebView::contentOffset() const { return scrollContainer_ ? scrollContainer_->bounds().origin : Point{}; }
+Point WebView::contentOffset() const { return scrollView_ ? scrollView_->contentOffset() : Point{}; }
 
-void WebView::setContentOffset(Point offset)
-{
-    Rect b = scrollContainer_->bounds();
-    b.origin = offset;
-    scrollContainer_->setBounds(b);
-    contentView_->setNeedsDisplay();
-}
+void WebView::setContentOffset(Point offset) { scrollView_->setContentOffset(offset); }
 
-void WebView::clampOffset()
-{
-    Rect b = scrollContainer_->bounds();
-    Size content = contentSize();
-    double maxX = std::max(0.0, content.width - b.size.width);
-    double maxY = std::max(-insetTop_, content.height - b.size.height);
-    Point clamped{std::clamp(b.origin.x, 0.0, maxX), std::clamp(b.origin.y, -insetTop_, maxY)};
-    if (clamped.x != b.origin.x || clamped.y != b.origin.y) {
-        b.origin = clamped;
-        scrollContainer_->setBounds(b);
-    }
-}
-
-bool WebView::scrollWheel(const WheelEvent& event)
-{
-    Point offset = contentOffset();
-    setContentOffset({offset.x - event.deltaX, offset.y - event.deltaY});
-    clampOffset();
-    return true;
-}
+double WebView::contentInsetTop() const { return scrollView_->contentInset().top; }
 
 void WebView::setHeaderView(std::shared_ptr<View> header)
 {
     if (header_)
         header_->removeFromSuperview();
     header_ = std::move(header);
-    insetTop_ = 0;
+    EdgeInsets insets = scrollView_->contentInset();
+    insets.top = 0;
     if (header_) {
         Rect f = header_->frame();
         f.origin.y = -f.size.height;
         header_->setFrame(f);
-        insetTop_ = f.size.height;
-        scrollContainer_->addSubview(header_);
+        insets.top = f.size.height;
+        scrollView_->addSubview(header_);
     }
-    setContentOffset({0, -insetTop_});
+    scrollView_->setContentInset(insets);
+    scrollView_->setContentOffset({0, -insets.top});
 }
 
 void WebView::setFrame(const Rect& frame)
@@ -682,7 +662,7 @@ void WebView::setFrame(const Rect& frame)
 
 void WebView::layoutSubviews()
 {
-    if (document_ && scrollContainer_ && bounds().size.width != lastViewWidth_) {
+    if (document_ && scrollView_ && bounds().size.width != lastViewWidth_) {
         lastViewWidth_ = bounds().size.width;
         layoutDocument();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/UrlRequest.h"
 #include "platform/web/WebResources.h"
@@ -96,6 +97,8 @@ public:
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
     // --- Scale and scrolling --------------------------------------------
+    // The scroll view the page lies in (its delegate is the owner's to set).
+    const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
     // Pages without a viewport of their own are laid out 980 pixels wide and
     // scaled to the view's width; off, they are laid out at the view's width.
     bool scalesPageToFit() const { return scalesPageToFit_; }
@@ -106,11 +109,12 @@ public:
     Size contentSize() const;
     Point contentOffset() const;
     void setContentOffset(Point offset);
-    // A view above the page that scrolls with it: placed at y = -its height,
-    // with that much room above the page.
+    // A view above the page that scrolls with it: placed in the scroll view
+    // at y = -its height, the scroll view's top inset that height (other
+    // insets kept), the offset (0, -its height).
     void setHeaderView(std::shared_ptr<View> header);
     const std::shared_ptr<View>& headerView() const { return header_; }
-    double contentInsetTop() const { return insetTop_; }
+    double contentInsetTop() const;
 
     // --- What is shown --------------------------------------------------
     WebDocument* document() const { return document_.get(); }
@@ -124,7 +128,6 @@ public:
 
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
-    bool scrollWheel(const WheelEvent& event) override;
 
     // Forgets every cookie of the web views.
     static void clearCookies();
@@ -155,7 +158,6 @@ private:
     void rebuildDocument();
     void layoutDocument();
     void placeContent();
-    void clampOffset();
     void submit(int field);
 
     // HttpRequestDelegate
@@ -163,10 +165,9 @@ private:
     void requestFailed(HttpRequest& request) override;
 
     std::weak_ptr<WebViewDelegate> delegate_;
-    std::shared_ptr<View> scrollContainer_;
+    std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<WebDocumentView> contentView_;
     std::shared_ptr<View> header_;
-    double insetTop_ = 0;
 
     WebResources resources_;
     std::unique_ptr<WebDocument> document_;

@@ -229,6 +229,44 @@ TEST_F(WebArticleTest, ALongArticleShowsItsFirstScreenBeforeTheWholePageIsBuilt)
     EXPECT_EQ(different, 0);
 }
 
+TEST_F(WebArticleTest, TheArticleScrollsUnderAFingerAndItsPicturesStayTappable)
+{
+    loadArticle("252230", 17);
+    web_->evaluateScript(kBridgeScript);
+    log_->allow = [](const UrlRequest& r) { return r.url.rfind("image++", 0) != 0; };
+    double height = web_->contentSize().height;
+    ASSERT_GT(height, 900);
+    EXPECT_EQ(web_->scrollView()->contentSize().height, height);
+
+    // A flick moves the page on and it comes to rest within its length.
+    input_->drag({160, 420}, {160, 120}, 0.2, 10);
+    advance(3);
+    double offset = web_->contentOffset().y;
+    EXPECT_GT(offset, 300);
+    EXPECT_LE(offset, height - web_->bounds().size.height + 0.5);
+    EXPECT_FALSE(web_->scrollView()->isDecelerating());
+    render();
+    keepPng("article-scrolled");
+    EXPECT_GT(inkPixels({10, 30, 300, 400}, 0xfff4ecd8), 50);  // the part now in view is drawn
+
+    // The second picture, wherever it is now, takes its tap.
+    auto picture = images().at(1);
+    Rect frame = WebDocument::frameOf(picture);
+    web_->setContentOffset({0, frame.origin.y - 100});
+    Point at = web_->convertPointToView(web_->viewPointFromPage(frame.center()), nullptr);
+    ASSERT_GT(at.y, 20);
+    ASSERT_LT(at.y, 480);
+    input_->tap(at);
+    ASSERT_TRUE(runUntil([&] { return log_->count("ask") == 2; }));
+    EXPECT_EQ(log_->asked.back().request.url, "image++" + Url::fileUrl(pictures_ + "e5f6a7b8.jpg").text());
+
+    // The wheel scrolls too.
+    web_->setContentOffset({0, 200});
+    input_->wheel({160, 240}, 0, 60);
+    advance(1);
+    EXPECT_EQ(web_->contentOffset().y, 260);
+}
+
 TEST_F(WebArticleTest, FirstPartsEndOnlyWhereNothingAfterCanChangeThem)
 {
     std::string text(3000, 'a');
