@@ -18,6 +18,7 @@ void WebDocumentView::initWithFrame(const Rect& frame)
 {
     View::initWithFrame(frame);
     setOpaque(false);
+    setReturnKeyType(ReturnKeyType::Go);
     auto tap = std::make_shared<TapGestureRecognizer>();
     tap->setCancelsTouchesInView(false);
     std::weak_ptr<WebDocumentView> weak = sharedAs<WebDocumentView>();

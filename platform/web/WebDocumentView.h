@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/TextInputTraits.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -9,8 +10,9 @@ class WebView;
 
 // The page of a web view, as large as the page at its scale: draws the part
 // of it that is in the web view's bounds, takes taps and, while a text field
-// of the page has the focus, typed text.
-class WebDocumentView : public View {
+// of the page has the focus, typed text (the on-screen keyboard's return key
+// says "Go": it submits the field's form).
+class WebDocumentView : public View, public TextInputTraits {
 public:
     explicit WebDocumentView(WebView* owner);
     void initWithFrame(const Rect& frame) override;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/CookieStore.h"
@@ -720,11 +721,22 @@ void WebView::tapAt(Point p)
     case WebTapTarget::Kind::Submit:
         submit(target.field);
         return;
-    case WebTapTarget::Kind::Field:
+    case WebTapTarget::Kind::Field: {
         document_->setFocusedField(target.field);
         contentView_->becomeFirstResponder();
         contentView_->setNeedsDisplay();
+        // The field stays in sight above the keyboard.
+        Window* w = window();
+        if (!w)
+            return;
+        Rect field = WebDocument::frameOf(fields[static_cast<size_t>(target.field)].element);
+        Point bottom = convertPointToView(viewPointFromPage({field.minX(), field.maxY()}), nullptr);
+        double keyboardTop = w->bounds().size.height - Keyboard::kHeight;
+        constexpr double kMargin = 8;
+        if (bottom.y + kMargin > keyboardTop)
+            scrollView_->setContentOffset({contentOffset().x, contentOffset().y + bottom.y + kMargin - keyboardTop}, true);
         return;
+    }
     case WebTapTarget::Kind::Toggle: {
         WebFormField& field = fields[static_cast<size_t>(target.field)];
         if (field.type == "radio") {
