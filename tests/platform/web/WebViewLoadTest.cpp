@@ -172,6 +172,38 @@ TEST_F(WebViewLoadTest, ATapOnALinkNavigates)
     EXPECT_EQ(pageText(), "第二页 1");
 }
 
+TEST_F(WebViewLoadTest, AFormSentByGetPutsItsFieldsInTheAddress)
+{
+    TestServer server;
+    std::mutex mutex;
+    std::string query;
+    server.http().Get("/find", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<form action='/search#results'><input type='hidden' name='k' value='中 文&amp;'>"
+                             "<input type='text' name='n' value='7'><input type='submit' id='go'></form>",
+            "text/html");
+    });
+    server.http().Get("/search", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        query = request.get_param_value("k") + "|" + request.get_param_value("n");
+        response.set_content("<p>结果</p>", "text/html");
+    });
+    server.start();
+
+    auto web = makeWebView();
+    web->loadRequest(UrlRequest::requestWithUrl(server.url("/find?old=1")));
+    ASSERT_TRUE(waitForLoads());
+    auto button = find("#go");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(WebDocument::textOf(button), "提交");  // a submit button without a value
+    input_->tap(windowPointOf(button));
+    ASSERT_TRUE(waitForLoads(2));
+    EXPECT_EQ(log_->asked.back().request.url, server.url("/search?k=%E4%B8%AD+%E6%96%87%26&n=7"));
+    EXPECT_EQ(log_->asked.back().request.httpMethod, "GET");
+    EXPECT_EQ(log_->asked.back().type, WebViewNavigationType::FormSubmitted);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(query, "中 文&|7");
+}
+
 TEST_F(WebViewLoadTest, PicturesOverHttpArriveLaterAndThePageIsLaidOutAgain)
 {
     TestServer server;
