@@ -135,7 +135,14 @@ std::string markerText(const litehtml::list_marker& marker)
 WebContainer::WebContainer(WebResources& resources, Url baseUrl)
     : resources_(resources)
     , baseUrl_(std::move(baseUrl))
+    , local_(baseUrl_.isFile())
 {
+}
+
+bool WebContainer::mayLoad(const Url& url) const
+{
+    // The device's files are for pages that are files themselves.
+    return url.isHttp() || (url.isFile() && local_);
 }
 
 void WebContainer::flushGlyphs()
@@ -308,7 +315,7 @@ void WebContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list
 
 void WebContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool)
 {
-    if (auto url = resolve(src, baseurl))
+    if (auto url = resolve(src, baseurl); url && mayLoad(*url))
         resources_.requestImage(*url);
 }
 
@@ -472,8 +479,9 @@ void WebContainer::import_css(litehtml::tstring& text, const litehtml::tstring& 
     auto resolved = resolve(url.c_str(), baseurl.c_str());
     if (!resolved)
         return;
-    if (resolved->isFile() || resolved->isHttp())
-        resources_.requestStyleSheet(*resolved);
+    if (!mayLoad(*resolved))
+        return;
+    resources_.requestStyleSheet(*resolved);
     if (auto sheet = resources_.styleSheet(resolved->withoutFragment())) {
         text = *sheet;
         baseurl = resolved->text();

@@ -38,6 +38,9 @@ public:
     std::string bodyStyle;
 
     std::optional<Url> resolve(const char* src, const char* baseurl) const;
+    // Pictures and style sheets come over http(s), and from files only into
+    // a page that is a file itself.
+    bool mayLoad(const Url& url) const;
 
     // Brackets litehtml's drawing into `context`.
     void beginDrawing(DrawingContext& context) { drawing_ = &context; }
@@ -81,6 +84,7 @@ public:
 private:
     WebResources& resources_;
     Url baseUrl_;
+    bool local_;
     std::string title_;
     std::vector<Url> missingStyleSheets_;
     int layoutWidth_ = 320;

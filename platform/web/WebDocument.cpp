@@ -152,6 +152,10 @@ void WebDocument::collectFields()
     fields_.clear();
     walk(root(), [this](const litehtml::element::ptr& element) {
         std::string tag = tagOf(element);
+        if (tag == "body" && !body_)
+            body_ = element;
+        if (tag == "meta" && !viewport_ && lower(attr(element, "name")) == "viewport")
+            viewport_ = attr(element, "content");
         if (tag != "input" && tag != "textarea" && tag != "select" && tag != "button")
             return;
         WebFormField field;
@@ -300,15 +304,7 @@ std::optional<size_t> WebDocument::firstPartEnd(const std::string& html, size_t 
     return cut;
 }
 
-std::optional<std::string> WebDocument::viewportContent() const
-{
-    std::optional<std::string> content;
-    walk(root(), [&](const litehtml::element::ptr& element) {
-        if (!content && tagOf(element) == "meta" && lower(attr(element, "name")) == "viewport")
-            content = attr(element, "content");
-    });
-    return content;
-}
+std::optional<std::string> WebDocument::viewportContent() const { return viewport_; }
 
 void WebDocument::layout(int width, Size viewSize)
 {
@@ -341,15 +337,7 @@ void WebDocument::draw(DrawingContext& context, const Rect& visible)
     drawFields(context, visible);
 }
 
-litehtml::element::ptr WebDocument::body() const
-{
-    litehtml::element::ptr found;
-    walk(root(), [&](const litehtml::element::ptr& element) {
-        if (!found && tagOf(element) == "body")
-            found = element;
-    });
-    return found;
-}
+litehtml::element::ptr WebDocument::body() const { return body_; }
 
 litehtml::element::ptr WebDocument::elementAt(Point point) const
 {

@@ -120,6 +120,7 @@ public:
 
 private:
     void build();
+    // Finds the fields, the body and the viewport element in one walk.
     void collectFields();
     void drawFields(DrawingContext& context, const Rect& visible);
 
@@ -131,6 +132,8 @@ private:
     int layoutWidth_ = 0;
     std::vector<WebFormField> fields_;
     int focused_ = -1;
+    litehtml::element::ptr body_;
+    std::optional<std::string> viewport_;
 };
 
 }  // namespace platform

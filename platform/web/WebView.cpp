@@ -222,6 +222,10 @@ void WebView::navigate(UrlRequest request, WebViewNavigationType type)
         evaluateScript(percentDecode(url.substr(11)));
         return;
     }
+    // A page from the network does not open the device's files.
+    auto target = Url::parse(url);
+    if (target && target->isFile() && document_ && !document_->url().isFile())
+        return;
     begin(request, type, std::nullopt);
 }
 

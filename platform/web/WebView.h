@@ -65,7 +65,8 @@ struct WebScriptResult {
 // by litehtml and drawn with cairo and pango; only the part in view is
 // drawn. Page scripts are not run: the few the system uses are understood
 // (evaluateScript). Taps follow links, call the page's script bridges and
-// use forms (text fields take typed text).
+// use forms (text fields take typed text). A page from the network reaches
+// no file of the device: not by a link, a form, a redirect or a picture.
 class WebView : public View, private HttpRequestDelegate {
 public:
     WebView();

@@ -38,10 +38,16 @@ struct DelegateLog : platform::WebViewDelegate {
     std::vector<platform::WebError> errors;
     std::function<bool(const platform::UrlRequest&)> allow;
     std::function<void()> onFinish;
+    std::function<void()> onStart;
 
     bool webViewShouldStartLoadWithRequest(platform::WebView&, const platform::UrlRequest& request,
         platform::WebViewNavigationType type) override;
-    void webViewDidStartLoad(platform::WebView&) override { events.push_back("start"); }
+    void webViewDidStartLoad(platform::WebView&) override
+    {
+        events.push_back("start");
+        if (onStart)
+            onStart();
+    }
     void webViewDidFinishLoad(platform::WebView&) override
     {
         events.push_back("finish");

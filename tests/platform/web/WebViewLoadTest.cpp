@@ -1,8 +1,11 @@
 #include "platform/core/Files.h"
 #include "platform/web/CookieStore.h"
+#include "platform/web/Url.h"
 #include "platform/web/WebDocument.h"
 #include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/web/WebTestSupport.h"
+
+#include <glib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -202,6 +205,125 @@ TEST_F(WebViewLoadTest, AFormSentByGetPutsItsFieldsInTheAddress)
     EXPECT_EQ(log_->asked.back().type, WebViewNavigationType::FormSubmitted);
     std::lock_guard lock(mutex);
     EXPECT_EQ(query, "中 文&|7");
+}
+
+TEST_F(WebViewLoadTest, APageFromTheNetworkReachesNoFileOfTheDevice)
+{
+    testsupport::TempDir folder;
+    writeJpeg(folder.file("secret.jpg"), 40, 40, 200, 0, 0);
+    files::writeFileAtomically(folder.file("secret.html"), "<p>secret</p>");
+    std::string picture = Url::fileUrl(folder.file("secret.jpg")).text();
+    std::string page = Url::fileUrl(folder.file("secret.html")).text();
+    TestServer server;
+    server.http().Get("/page", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<img id='pic' src='" + picture + "'><a id='link' href='" + page + "'>本地</a>",
+            "text/html");
+    });
+    server.http().Get("/moved", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = 302;
+        response.set_header("Location", page);
+    });
+    server.start();
+
+    auto web = makeWebView();
+    web->loadRequest(UrlRequest::requestWithUrl(server.url("/page")));
+    ASSERT_TRUE(waitForLoads());
+    EXPECT_FALSE(web->resources().state(picture));
+    input_->tap(windowPointOf(find("#link")));
+    runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(log_->count("ask"), 1);
+    EXPECT_EQ(pageText(), "本地");
+
+    web->loadRequest(UrlRequest::requestWithUrl(server.url("/moved")));
+    ASSERT_TRUE(waitForLoads(2));
+    EXPECT_EQ(log_->errors.back().code, WebError::Code::UnsupportedUrl);
+    EXPECT_NE(pageText(), "secret");
+
+    // The app's own file pages may use files.
+    web->loadRequest(UrlRequest::requestWithUrl(page));
+    ASSERT_TRUE(waitForLoads(3));
+    EXPECT_EQ(pageText(), "secret");
+    web->loadHTMLString("<img src='secret.jpg'>", Url::fileUrl(folder.path(), true).text());
+    ASSERT_TRUE(waitForLoads(4));
+    EXPECT_EQ(web->resources().state(picture), WebResources::State::Loaded);
+}
+
+TEST_F(WebViewLoadTest, TheOwnerMayDropTheViewInsideItsCallbacks)
+{
+    TestServer server;
+    server.http().Get("/start", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 302;
+        response.set_header("Location", "/end");
+    });
+    server.http().Get("/end", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<img src='/none.jpg'><p>end</p>", "text/html");
+    });
+    server.start();
+
+    // Dropped when the load starts, when a hop is asked about, when it ends.
+    for (int when = 0; when < 3; ++when) {
+        SCOPED_TRACE(when);
+        log_ = std::make_shared<DelegateLog>();
+        std::weak_ptr<WebView> weak = makeWebView();
+        auto drop = [this] {
+            if (web_) {
+                web_->removeFromSuperview();
+                web_.reset();
+            }
+        };
+        if (when == 0)
+            log_->onStart = drop;
+        if (when == 1)
+            log_->allow = [&](const UrlRequest& r) {
+                if (r.url.find("/end") != std::string::npos)
+                    drop();
+                return true;
+            };
+        if (when == 2)
+            log_->onFinish = drop;
+        web_->loadRequest(UrlRequest::requestWithUrl(server.url("/start")));
+        ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
+        runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(log_->count("fail"), 0);
+    }
+}
+
+TEST_F(WebViewLoadTest, PagesInGbkAreReadAsChinese)
+{
+    auto gbk = [](const std::string& utf8) {
+        gsize written = 0;
+        gchar* converted = g_convert(utf8.c_str(), -1, "GBK", "UTF-8", nullptr, &written, nullptr);
+        std::string bytes(converted, written);
+        g_free(converted);
+        return bytes;
+    };
+    TestServer server;
+    server.http().Get("/header", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(gbk("<p>杂志阅读</p>"), "text/html; charset=GBK");
+    });
+    server.http().Get("/meta", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(
+            gbk("<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
+                "<body><p>中国国家地理</p></body></html>"),
+            "text/html");
+    });
+    server.http().Get("/broken", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string("<p>ok \xff\xfe end</p>"), "text/html");
+    });
+    server.start();
+
+    auto web = makeWebView();
+    web->loadRequest(UrlRequest::requestWithUrl(server.url("/header")));
+    ASSERT_TRUE(waitForLoads());
+    EXPECT_EQ(pageText(), "杂志阅读");
+    web->loadRequest(UrlRequest::requestWithUrl(server.url("/meta")));
+    ASSERT_TRUE(waitForLoads(2));
+    EXPECT_EQ(pageText(), "中国国家地理");
+    // Bytes that are no text at all still give a page.
+    web->loadRequest(UrlRequest::requestWithUrl(server.url("/broken")));
+    ASSERT_TRUE(waitForLoads(3));
+    EXPECT_EQ(pageText().substr(0, 3), "ok ");
+    EXPECT_TRUE(g_utf8_validate(pageText().c_str(), -1, nullptr));
 }
 
 TEST_F(WebViewLoadTest, PicturesOverHttpArriveLaterAndThePageIsLaidOutAgain)
