@@ -422,7 +422,6 @@ void WebView::show(std::string html, const Url& url)
         }
     }
     document_ = std::make_unique<WebDocument>(std::move(html), url, resources_);
-    lastLayoutWidth_ = -1;
     layoutDocument();
     if (load_)
         load_->documentShown = true;
@@ -572,7 +571,6 @@ void WebView::rebuildDocument()
     rebuilt->takeFieldValues(*document_);
     Point offset = contentOffset();
     document_ = std::move(rebuilt);
-    lastLayoutWidth_ = -1;
     layoutDocument();
     setContentOffset(offset);
 }
@@ -584,7 +582,6 @@ void WebView::setScalesPageToFit(bool fit)
     if (scalesPageToFit_ == fit)
         return;
     scalesPageToFit_ = fit;
-    lastLayoutWidth_ = -1;
     layoutDocument();
 }
 
@@ -609,7 +606,7 @@ void WebView::layoutDocument()
         layoutWidth = std::max(layoutWidth, viewWidth / *viewport.initialScale);
     int width = static_cast<int>(std::lround(layoutWidth));
     document_->layout(width, view);
-    lastLayoutWidth_ = width;
+    lastViewWidth_ = view.width;
     Size content = document_->contentSize();
     double scale = 1;
     if (viewport.initialScale)
@@ -667,10 +664,9 @@ void WebView::setFrame(const Rect& frame)
 
 void WebView::layoutSubviews()
 {
-    if (document_ && scrollView_ && bounds().size.width != lastViewWidth_) {
-        lastViewWidth_ = bounds().size.width;
+    // The page follows the view's width.
+    if (document_ && scrollView_ && bounds().size.width != lastViewWidth_)
         layoutDocument();
-    }
 }
 
 // --- Taps and forms --------------------------------------------------------

@@ -188,7 +188,6 @@ private:
 
     bool scalesPageToFit_ = false;
     double pageScale_ = 1;
-    double lastLayoutWidth_ = -1;
     double lastViewWidth_ = -1;
 };
 

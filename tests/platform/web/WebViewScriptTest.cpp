@@ -136,6 +136,12 @@ TEST_F(WebViewScriptTest, ScalingToFitLaysPagesOutWideAndShrinksThem)
     load(page);
     EXPECT_EQ(web_->pageScale(), 1);
     EXPECT_EQ(web_->document()->layoutWidth(), 320);
+    // The page follows the view's width.
+    web_->setFrame({0, 20, 200, 460});
+    window_->layoutTree();
+    EXPECT_EQ(web_->document()->layoutWidth(), 200);
+    web_->setFrame({0, 20, 320, 460});
+    window_->layoutTree();
     web_->setScalesPageToFit(true);
     EXPECT_EQ(web_->document()->layoutWidth(), 980);
     EXPECT_NEAR(web_->pageScale(), 320.0 / 980, 1e-9);
