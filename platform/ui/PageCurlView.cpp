@@ -154,8 +154,10 @@ void PageCurlView::drawRect(DrawingContext& context, const Rect&)
     context.save();
     context.clipTo(pathOf(lifted));
     drawPage(under_);
+    // Padded both ways: the clip bounds it (and the gradient's own band clip,
+    // with its far-out corners, can come out empty inside nested views).
     context.drawLinearGradient({{{0, black(0.55)}, {0.35, black(0.22)}, {1, black(0)}}}, middle,
-        middle - n * shadowWidth);
+        middle - n * shadowWidth, true, true);
     context.restore();
 
     if (front.size() >= 3) {
@@ -163,10 +165,10 @@ void PageCurlView::drawRect(DrawingContext& context, const Rect&)
         context.clipTo(pathOf(front));
         drawPage(turning_);
         // The flap's soft shadow on the page, just beyond its edges.
-        for (int i = 1; i <= 6; ++i) {
+        for (int i = 1; i <= 12; ++i) {
             context.save();
-            context.translate(n.x * i * 1.6, n.y * i * 1.6 + i * 0.6);
-            context.setFillColor(black(0.045));
+            context.translate(n.x * i * 0.8, n.y * i * 0.8 + i * 0.3);
+            context.setFillColor(black(0.024));
             context.fill(pathOf(flap));
             context.restore();
         }
