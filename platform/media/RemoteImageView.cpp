@@ -193,6 +193,13 @@ void RemoteImageView::setPlaceholderImage(std::shared_ptr<const Image> image)
         setImage(placeholder_);
 }
 
+void RemoteImageView::awakeFromNib()
+{
+    ImageView::awakeFromNib();
+    if (!placeholder_ && !showsLoaded_ && url_.empty())
+        placeholder_ = image();
+}
+
 void RemoteImageView::setImageURL(const std::string& url)
 {
     if (!url.empty() && url == url_ && (isLoading() || showsLoaded_))

@@ -50,6 +50,9 @@ public:
     // a reused cell shows its cover at once. Memory pressure and tests drop them.
     static void purgeMemoryCache();
 
+    // Made from an interface file, the picture the file gives is the placeholder.
+    void awakeFromNib() override;
+
     // Seconds a fetch may take before it fails.
     static constexpr double kTimeOutSeconds = 20;
 

@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -32,20 +34,28 @@ public:
     Worker();
     ~Worker();
 
-    void startTransfer(std::unique_ptr<Transfer> transfer) { send({std::move(transfer), 0}); }
-    void cancelTransfer(uint64_t id) { send({nullptr, id}); }
+    void startTransfer(std::unique_ptr<Transfer> transfer) { send({std::move(transfer), 0, nullptr}); }
+    // Returns once the thread has let go of the transfer: after it, the
+    // transfer never touches its files again, so a caller may delete them.
+    void cancelTransfer(uint64_t id);
     void stop();
 
     int load = 0;  // main thread: transfers sent and not yet ended
 
 private:
+    struct Acknowledgement {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool acknowledged = false;
+    };
     struct Command {
         std::unique_ptr<Transfer> transfer;  // start this, or
         uint64_t cancelId = 0;               // cancel this one
+        std::shared_ptr<Acknowledgement> acknowledgement;
     };
     enum class Ending { Completed, Cancelled, TimedOut };
 
-    void send(Command command);
+    bool send(Command command);
     void run();
     void begin(std::unique_ptr<Transfer> transfer);
     void end(uint64_t id, Ending ending, CURLcode result = CURLE_OK);
@@ -292,18 +302,36 @@ void HttpClient::Worker::stop()
     }
     if (thread_.joinable())
         thread_.join();
+    for (auto& command : commands_) {
+        if (auto& ack = command.acknowledgement) {
+            std::lock_guard ackLock(ack->mutex);
+            ack->acknowledged = true;
+            ack->done.notify_all();
+        }
+    }
     commands_.clear();
     curl_multi_cleanup(multi_);
     multi_ = nullptr;
 }
 
-void HttpClient::Worker::send(Command command)
+void HttpClient::Worker::cancelTransfer(uint64_t id)
+{
+    auto acknowledgement = std::make_shared<Acknowledgement>();
+    if (!send({nullptr, id, acknowledgement}))
+        return;
+    std::unique_lock lock(acknowledgement->mutex);
+    // Bounded: a thread stuck in a slow disk write must not freeze the app.
+    acknowledgement->done.wait_for(lock, std::chrono::seconds(5), [&] { return acknowledgement->acknowledged; });
+}
+
+bool HttpClient::Worker::send(Command command)
 {
     std::lock_guard lock(mutex_);
     if (stopping_)
-        return;
+        return false;
     commands_.push_back(std::move(command));
     curl_multi_wakeup(multi_);
+    return true;
 }
 
 void HttpClient::Worker::run()
@@ -317,10 +345,16 @@ void HttpClient::Worker::run()
             commands.swap(commands_);
         }
         for (auto& command : commands) {
-            if (command.transfer)
+            if (command.transfer) {
                 begin(std::move(command.transfer));
-            else
-                end(command.cancelId, Ending::Cancelled);
+                continue;
+            }
+            end(command.cancelId, Ending::Cancelled);
+            if (auto& ack = command.acknowledgement) {
+                std::lock_guard ackLock(ack->mutex);
+                ack->acknowledged = true;
+                ack->done.notify_all();
+            }
         }
 
         int running = 0;

@@ -234,13 +234,17 @@ void Animator::forget(const View* view)
 
 void Animator::reset()
 {
-    for (auto& track : tracks_)
-        if (auto view = track.view.lock())
-            view->setPresentationValue(track.property, std::nullopt);
+    // Out of the lists first: a completion that goes may hold the last
+    // reference to a view, whose destructor then asks for its tracks.
+    auto tracks = std::move(tracks_);
+    auto open = std::move(open_);
     tracks_.clear();
     open_.clear();
     ticker_.invalidate();
     enabled_ = true;
+    for (auto& track : tracks)
+        if (auto view = track.view.lock())
+            view->setPresentationValue(track.property, std::nullopt);
 }
 
 bool Animator::isAnimating(const View& view) const

@@ -39,6 +39,22 @@ void Button::initWithFrame(const Rect& frame)
     }
 }
 
+void Button::setButtonType(Type type)
+{
+    if (type == type_)
+        return;
+    type_ = type;
+    if (type_ == Type::RoundedRect) {
+        titleColors_[ControlStateNormal] = Color::rgba(0.196, 0.310, 0.522);
+        titleColors_[ControlStateHighlighted] = Color::whiteColor();
+    } else {
+        titleColors_.clear();
+        titleColors_[ControlStateNormal] = Color::whiteColor();
+    }
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
 std::shared_ptr<Button> Button::withType(Type type, const Rect& frame) { return View::create<Button>(frame, type); }
 
 void Button::stateChanged()

@@ -26,6 +26,8 @@ public:
     static std::shared_ptr<Button> withType(Type type, const Rect& frame = {});
 
     Type buttonType() const { return type_; }
+    // Interface files choose the type after making the button.
+    void setButtonType(Type type);
 
     void setTitle(const std::optional<std::string>& title, unsigned state = ControlStateNormal);
     std::optional<std::string> titleForState(unsigned state) const;

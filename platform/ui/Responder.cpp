@@ -50,8 +50,14 @@ bool Responder::becomeFirstResponder()
     Responder* current = window->firstResponder();
     if (current == this)
         return true;
-    if (current && !current->resignFirstResponder())
-        return false;
+    if (current) {
+        // The keyboard stays up while the text input moves from one responder to another.
+        window->beginFirstResponderSwitch();
+        bool resigned = current->resignFirstResponder();
+        window->endFirstResponderSwitch();
+        if (!resigned)
+            return false;
+    }
     window->setFirstResponder(this);
     return true;
 }

@@ -10,6 +10,7 @@
 namespace platform {
 
 class Event;
+class InterfaceConnections;
 class Touch;
 class Window;
 
@@ -64,6 +65,12 @@ public:
     // The window whose keyboard this responder would take: a view's window,
     // a view controller's view's window.
     virtual Window* windowForInput() const { return nullptr; }
+
+    // Interface files (see InterfaceFile): the named outlets and actions this
+    // object offers to a file, and the hook a file runs on every object it
+    // made once all of them are made and connected. Subclasses call the base.
+    virtual void connectInterface(InterfaceConnections&) {}
+    virtual void awakeFromNib() {}
 
     template <class T>
     std::shared_ptr<T> sharedAs()

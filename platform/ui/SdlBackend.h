@@ -31,6 +31,8 @@ public:
     void detach() override;
     void present(Window& window) override;
     void textInputChanged(bool on, std::optional<Rect> where) override;
+    // The SDL window (tests post events to it).
+    SDL_Window* sdlWindow() const { return sdlWindow_; }
 
 private:
     void pump();

@@ -1,6 +1,8 @@
 #include "platform/ui/SyntheticInput.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -42,7 +44,12 @@ void SyntheticInput::tap(Point p, int taps)
     RunLoop::main().runPending();
 }
 
-void SyntheticInput::tap(const View& view, int taps) { tap(centreOf(view), taps); }
+void SyntheticInput::tap(const View& view, int taps)
+{
+    // Where the view is once pending layout has run, as the touch will find it.
+    window_.layoutTree();
+    tap(centreOf(view), taps);
+}
 
 void SyntheticInput::longPress(Point p, TimeInterval hold)
 {
@@ -107,6 +114,30 @@ void SyntheticInput::rotate(Point c, double distance, double radians, TimeInterv
 }
 
 void SyntheticInput::wheel(Point p, double dx, double dy) { window_.sendWheel({p, dx, dy}); }
+bool SyntheticInput::tapAlertButton(int index)
+{
+    auto alerts = AlertView::visibleAlerts();
+    if (alerts.empty())
+        return false;
+    auto frame = alerts.back()->buttonFrameInWindow(index);
+    if (!frame)
+        return false;
+    tap(frame->center());
+    return true;
+}
+
+bool SyntheticInput::tapKeyboardKey(const std::string& label)
+{
+    Keyboard* keyboard = Keyboard::of(window_);
+    if (!keyboard || !keyboard->isShown())
+        return false;
+    const Keyboard::Key* key = keyboard->keyLabelled(label);
+    if (!key)
+        return false;
+    tap(keyboard->convertPointToView(key->rect.center(), nullptr));
+    return true;
+}
+
 void SyntheticInput::typeText(const std::string& text) { window_.sendText(text); }
 void SyntheticInput::press(Key key) { window_.sendKey(key); }
 

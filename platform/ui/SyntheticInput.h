@@ -35,6 +35,11 @@ public:
     // Two fingers `distance` apart turning by `radians` about `centre`.
     void rotate(Point centre, double distance, double radians, TimeInterval duration = 0.3, int steps = 10);
     void wheel(Point p, double dx, double dy);
+    // Taps the button of that index on the topmost alert shown; false when
+    // no alert shows or it has no such button.
+    bool tapAlertButton(int index);
+    // Taps a key of the on-screen keyboard by its label ("a", "空格"...).
+    bool tapKeyboardKey(const std::string& label);
     void typeText(const std::string& text);
     void press(Key key);
 

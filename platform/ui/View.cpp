@@ -485,6 +485,7 @@ void View::renderContent(DrawingContext& context)
     }
     for (View* child : drawingOrder())
         child->render(context);
+    drawOverSubviews(context, bounds);
     if (clip)
         context.restore();
     drawLayerDecorations(context, bounds);

@@ -159,6 +159,8 @@ public:
     // The view's own content, drawn in its bounds' coordinates through
     // DrawingContext::current() (also passed here).
     virtual void drawRect(DrawingContext& context, const Rect& rect);
+    // Drawn over the subviews, in the same coordinates (scroll indicators).
+    virtual void drawOverSubviews(DrawingContext& /*context*/, const Rect& /*rect*/) {}
     // Draws the view and its subviews as they are on screen now.
     void render(DrawingContext& context);
 

@@ -4,6 +4,7 @@
 #include "platform/ui/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/WindowBackend.h"
 
@@ -183,6 +184,8 @@ void Window::setFirstResponder(Responder* responder)
         backend_->textInputChanged(on, where);
     if (onTextInputChanged)
         onTextInputChanged(on, where);
+    if (!switchingFirstResponder_)
+        Keyboard::firstResponderChanged(*this, responder);
 }
 
 // --- Drawing ----------------------------------------------------------------------

@@ -71,6 +71,10 @@ public:
     // Told when the first responder starts or stops taking text (the back
     // end turns the desktop's text input on and off).
     std::function<void(bool on, std::optional<Rect> where)> onTextInputChanged;
+    // While one responder hands the first responder to another, the keyboard
+    // is not told about the moment in between with none.
+    void beginFirstResponderSwitch() { ++switchingFirstResponder_; }
+    void endFirstResponderSwitch() { --switchingFirstResponder_; }
 
     // --- Drawing ----------------------------------------------------------
     bool needsDisplay() const { return dirty_; }
@@ -104,6 +108,7 @@ private:
     std::shared_ptr<ViewController> rootViewController_;
     std::weak_ptr<Responder> firstResponder_;
     bool statusBarHidden_ = false;
+    int switchingFirstResponder_ = 0;
     bool dirty_ = true;
     cairo_surface_t* frame_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "tests/support/UiTestSupport.h"
 
+#include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/HeadlessBackend.h"
@@ -30,6 +32,7 @@ void UiTest::TearDown()
 {
     input_.reset();
     window_.reset();
+    resources_.reset();
     platform::Animator::shared().reset();
     PlatformTest::TearDown();
 }
@@ -56,5 +59,16 @@ void UiTest::keepPng(const std::string& name)
 }
 
 void UiTest::advance(double seconds) { platform::RunLoop::main().advance(seconds); }
+
+void UiTest::addInterfaceFile(const std::string& name, const std::string& json)
+{
+    if (!resources_) {
+        resources_ = std::make_unique<TempDir>();
+        platform::files::createDirectories(platform::files::join(resources_->path(), "interfaces"));
+        platform::Bundle::main().addResourceDirectory(resources_->path());
+    }
+    platform::files::writeFileAtomically(
+        platform::files::join(resources_->path(), "interfaces/" + name + ".json"), json);
+}
 
 }  // namespace testsupport

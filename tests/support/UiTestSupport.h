@@ -25,11 +25,14 @@ protected:
     void keepPng(const std::string& name);
     // Moves virtual time on the main run loop.
     static void advance(double seconds);
+    // Writes an interface file for this test (a folder of its own, looked in first).
+    void addInterfaceFile(const std::string& name, const std::string& json);
 
     std::shared_ptr<platform::ManualClock> clock_;
     std::shared_ptr<platform::Window> window_;
     std::unique_ptr<platform::SyntheticInput> input_;
     std::shared_ptr<platform::Image> lastRender_;
+    std::unique_ptr<TempDir> resources_;
 };
 
 // Channels of a pixel.

@@ -75,6 +75,15 @@ std::shared_ptr<Label> label(const Rect& frame, const std::string& text, const F
     return l;
 }
 
+}  // namespace
+
+std::shared_ptr<Image> coverPicture(const Color& top, const Color& bottom, const std::string& mark)
+{
+    return cover(top, bottom, mark);
+}
+
+namespace {
+
 struct Row {
     const char* title;
     const char* detail;

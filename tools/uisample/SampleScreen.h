@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 
 #include <memory>
+#include <string>
 
 namespace uisample {
 
@@ -16,5 +17,9 @@ struct SampleScreen {
 
 // Fills `window` (320 x 480 points) with the sample.
 SampleScreen buildSampleScreen(const std::shared_ptr<platform::Window>& window);
+
+// A magazine cover painted at scale 2: a gradient, a band and a big character.
+std::shared_ptr<platform::Image> coverPicture(const platform::Color& top, const platform::Color& bottom,
+    const std::string& mark);
 
 }  // namespace uisample

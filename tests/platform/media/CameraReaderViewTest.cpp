@@ -1,7 +1,11 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Files.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/media/CameraReaderView.h"
+#include "platform/media/MediaInterfaceClasses.h"
+#include "platform/media/RemoteImageView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Image.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/support/UiTestSupport.h"
@@ -191,6 +195,29 @@ TEST_F(CameraReaderViewTest, TheDelegateMayDropTheReaderInItsReport)
     waitForGlobalQueue();
     RunLoop::main().runPending();
     EXPECT_EQ(log_->reports.size(), 1u);
+}
+
+TEST_F(CameraReaderViewTest, InterfaceFilesMayNameTheMediaViews)
+{
+    registerMediaInterfaceClasses();
+    registerMediaInterfaceClasses();
+    std::ofstream(dir_.file("cover.png"), std::ios::binary) << mediatest::solidPng(8, 8, 0x336699);
+    Bundle::main().addResourceDirectory(dir_.path());
+    addInterfaceFile("ScanScreen", R"({"objects": [{"class": "View", "frame": [0, 0, 320, 460], "subviews": [
+        {"class": "CameraReaderView", "id": "reader", "frame": [0, 44, 320, 300]},
+        {"class": "RemoteImageView", "id": "cover", "frame": [10, 350, 60, 80], "image": "cover.png"}]}]})");
+    auto loaded = InterfaceFile::load("ScanScreen", nullptr);
+    ASSERT_TRUE(loaded) << loaded.error();
+    auto root = loaded.first<View>();
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 2u);
+    auto* reader = dynamic_cast<CameraReaderView*>(root->subviews()[0].get());
+    auto* cover = dynamic_cast<RemoteImageView*>(root->subviews()[1].get());
+    ASSERT_TRUE(reader && cover);
+    EXPECT_EQ(reader->frame(), (Rect{0, 44, 320, 300}));
+    // The file's picture is the cover's placeholder.
+    ASSERT_TRUE(cover->placeholderImage());
+    EXPECT_EQ(cover->placeholderImage(), cover->image());
 }
 
 }  // namespace

@@ -382,3 +382,52 @@ TEST_F(DownloadTest, QueueOfDownloadsReportsEachEndOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A removal cancels the transfer and deletes its files at once: whatever
+// moment the cancel lands on, the transfer must not write them back.
+TEST_F(DownloadTest, FilesDeletedRightAfterADetachedCancelStayDeleted)
+{
+    TestServer server;
+    auto data = std::make_shared<const std::string>(makeData(256 * 1024, 5));
+    serveData(server, "/package.zip", data, 8 * 1024, std::chrono::microseconds(200));
+    server.start();
+
+    for (int round = 0; round < 20; ++round) {
+        Recorder recorder;
+        auto progress = std::make_shared<ProgressLog>();
+        auto request = download(server.url("/package.zip"), recorder, progress);
+        std::weak_ptr<HttpRequest> weak = request;
+        bool removed = false;
+        // Cancel at a different point of the transfer each round.
+        float cancelAt = 0.05f * float(round % 20);
+        auto remove = [&] {
+            request->clearDelegatesAndCancel();
+            files::removeRecursively(temporary());
+            files::removeRecursively(destination());
+            removed = true;
+        };
+        if (round == 0) {
+            request->startAsynchronous();
+            remove();
+        } else {
+            progress->onProgress = [&](float value) {
+                if (!removed && value >= cancelAt)
+                    remove();
+            };
+            request->startAsynchronous();
+            ASSERT_TRUE(runUntil([&] { return removed || recorder.ended(); }, 30.0));
+        }
+        request.reset();
+        ASSERT_TRUE(waitEnded(weak));
+        if (removed) {
+            EXPECT_FALSE(files::exists(temporary())) << "round " << round;
+            EXPECT_FALSE(files::exists(destination())) << "round " << round;
+        }
+        files::removeRecursively(temporary());
+        files::removeRecursively(destination());
+    }
+}
+
+}  // namespace

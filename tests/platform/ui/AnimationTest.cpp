@@ -155,3 +155,21 @@ TEST_F(AnimationTest, MovingViewRedrawsTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimationTest, ACompletionHoldingTheLastReferenceToItsViewCanBeDropped)
+{
+    auto view = View::create({0, 0, 10, 10});
+    window_->addSubview(view);
+    View::animate(0.5, [&] { view->setAlpha(0); }, [view](bool) {});
+    View::animate(0.5, [&] { view->setCenter({50, 50}); }, [view](bool) {});
+    view->removeFromSuperview();
+    std::weak_ptr<View> gone = view;
+    view.reset();
+    EXPECT_FALSE(gone.expired());
+    Animator::shared().reset();  // the completions, and with them the view, go
+    EXPECT_TRUE(gone.expired());
+}
+
+}  // namespace

@@ -1,0 +1,441 @@
+#include "platform/ui/TextView.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UrlOpener.h"
+#include "platform/ui/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
+#include "platform/ui/Touch.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <regex>
+
+namespace platform {
+
+namespace {
+
+const Color& linkColor()
+{
+    static const Color color = Color::rgba(0.0, 0.33, 0.80);
+    return color;
+}
+
+int units(double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); }
+double points(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+
+size_t previousCharacter(const std::string& s, size_t at)
+{
+    if (at == 0)
+        return 0;
+    size_t i = at - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        --i;
+    return i;
+}
+
+size_t nextCharacter(const std::string& s, size_t at)
+{
+    if (at >= s.size())
+        return s.size();
+    size_t i = at + 1;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        ++i;
+    return i;
+}
+
+bool overlaps(const std::vector<TextView::Link>& links, size_t from, size_t length)
+{
+    return std::any_of(links.begin(), links.end(), [&](const TextView::Link& l) {
+        return from < l.range.location + l.range.length && l.range.location < from + length;
+    });
+}
+
+bool isAsciiAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+std::vector<TextView::Link> TextView::detectLinks(const std::string& text, unsigned types)
+{
+    std::vector<Link> links;
+    auto each = [&](const std::regex& pattern, const std::function<std::optional<Link>(size_t, std::string)>& make) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+            auto at = static_cast<size_t>(it->position(1));
+            std::string found = it->str(1);
+            if (auto link = make(at, found); link && !overlaps(links, link->range.location, link->range.length))
+                links.push_back(*link);
+        }
+    };
+    if (types & DataDetectorTypeLink) {
+        static const std::regex url(R"(((?:https?://|www\.)[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+))",
+            std::regex::icase);
+        each(url, [](size_t at, std::string s) -> std::optional<Link> {
+            while (!s.empty() && std::string(".,;:!?)'").find(s.back()) != std::string::npos)
+                s.pop_back();
+            if (s.size() < 5)
+                return std::nullopt;
+            std::string href = s.rfind("www.", 0) == 0 || s.rfind("WWW.", 0) == 0 ? "http://" + s : s;
+            return Link{{at, s.size()}, href};
+        });
+        static const std::regex email(R"(([A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+))");
+        each(email, [](size_t at, std::string s) -> std::optional<Link> {
+            return Link{{at, s.size()}, "mailto:" + s};
+        });
+    }
+    if (types & DataDetectorTypePhoneNumber) {
+        static const std::regex phone(R"((\+?\d[\d\- ]{5,}\d))");
+        each(phone, [&text](size_t at, std::string s) -> std::optional<Link> {
+            std::string digits;
+            for (char c : s)
+                if (std::isdigit(static_cast<unsigned char>(c)))
+                    digits += c;
+            bool joined = (at > 0 && (isAsciiAlnum(text[at - 1]) || text[at - 1] == '.'))
+                || (at + s.size() < text.size() && (isAsciiAlnum(text[at + s.size()]) || text[at + s.size()] == '.'));
+            if (digits.size() < 7 || joined)
+                return std::nullopt;
+            return Link{{at, s.size()}, "tel:" + (s[0] == '+' ? "+" + digits : digits)};
+        });
+    }
+    std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.range.location < b.range.location; });
+    return links;
+}
+
+TextView::TextView()
+    : font_(Font::systemFont(17))
+{
+}
+
+TextView::~TextView()
+{
+    if (layout_)
+        g_object_unref(layout_);
+}
+
+void TextView::initWithFrame(const Rect& frame)
+{
+    ScrollView::initWithFrame(frame);
+    setBackgroundColor(Color::whiteColor());
+    setShowsHorizontalScrollIndicator(false);
+}
+
+void TextView::connectInterface(InterfaceConnections& c)
+{
+    ScrollView::connectInterface(c);
+    c.outlet<TextViewDelegate>("delegate", [this](const std::shared_ptr<TextViewDelegate>& d) { setDelegate(d); });
+}
+
+void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate)
+{
+    auto strong = delegate.lock();
+    textDelegate_ = delegate;
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(strong));
+}
+
+void TextView::setText(const std::string& text)
+{
+    text_ = text;
+    cursor_ = text_.size();
+    marked_.clear();
+    links_ = !editable_ && detectors_ ? detectLinks(text_, detectors_) : std::vector<Link>{};
+    dirty_ = true;
+    relayout();
+}
+
+void TextView::setFont(const Font& font)
+{
+    font_ = font;
+    dirty_ = true;
+    relayout();
+}
+
+void TextView::setTextColor(const Color& color)
+{
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextView::setTextAlignment(TextAlignment alignment)
+{
+    alignment_ = alignment;
+    dirty_ = true;
+    relayout();
+}
+
+void TextView::setEditable(bool editable)
+{
+    if (!editable && isFirstResponder())
+        resignFirstResponder();
+    editable_ = editable;
+    links_ = !editable_ && detectors_ ? detectLinks(text_, detectors_) : std::vector<Link>{};
+    dirty_ = true;
+    relayout();
+}
+
+void TextView::setDataDetectorTypes(unsigned types)
+{
+    detectors_ = types;
+    links_ = !editable_ && detectors_ ? detectLinks(text_, detectors_) : std::vector<Link>{};
+    dirty_ = true;
+    relayout();
+}
+
+// --- Layout -----------------------------------------------------------------------
+
+void TextView::relayout()
+{
+    double width = std::max(1.0, bounds().width() - 2 * kTextInset);
+    if (!dirty_ && width == layoutWidth_)
+        return;
+    dirty_ = false;
+    layoutWidth_ = width;
+    if (!layout_)
+        layout_ = pango_layout_new(TextLayout::pangoContext());
+    std::string shown = text_;
+    size_t at = std::min(cursor_, text_.size());
+    if (!marked_.empty())
+        shown.insert(at, marked_);
+    pango_layout_set_text(layout_, shown.c_str(), static_cast<int>(shown.size()));
+    pango_layout_set_font_description(layout_, font_.description());
+    pango_layout_set_width(layout_, units(width));
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout_,
+        alignment_ == TextAlignment::Center      ? PANGO_ALIGN_CENTER
+            : alignment_ == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                 : PANGO_ALIGN_LEFT);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_line_height_new_absolute(units(font_.lineHeight())));
+    auto span = [&](PangoAttribute* a, size_t from, size_t length) {
+        a->start_index = static_cast<guint>(from);
+        a->end_index = static_cast<guint>(from + length);
+        pango_attr_list_insert(attributes, a);
+    };
+    const Color& c = linkColor();
+    for (const auto& link : links_) {
+        span(pango_attr_foreground_new(static_cast<guint16>(c.red * 65535), static_cast<guint16>(c.green * 65535),
+                 static_cast<guint16>(c.blue * 65535)),
+            link.range.location, link.range.length);
+        span(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), link.range.location, link.range.length);
+    }
+    if (!marked_.empty())
+        span(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), at, marked_.size());
+    pango_layout_set_attributes(layout_, attributes);
+    pango_attr_list_unref(attributes);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    double height = std::ceil(points(logical.y + logical.height));
+    setContentSize({bounds().width(), height + 2 * kTextInset});
+    setNeedsDisplay();
+}
+
+void TextView::layoutSubviews()
+{
+    ScrollView::layoutSubviews();
+    relayout();
+}
+
+std::optional<size_t> TextView::indexAt(Point p) const
+{
+    if (!layout_)
+        return std::nullopt;
+    int index = 0, trailing = 0;
+    bool inside = pango_layout_xy_to_index(layout_, units(p.x - kTextInset), units(p.y - kTextInset), &index, &trailing);
+    if (!inside)
+        return std::nullopt;
+    return static_cast<size_t>(index);
+}
+
+std::optional<Rect> TextView::rectOfLink(size_t index)
+{
+    relayout();
+    if (index >= links_.size() || !layout_)
+        return std::nullopt;
+    const Link& link = links_[index];
+    PangoRectangle first, last;
+    pango_layout_index_to_pos(layout_, static_cast<int>(link.range.location), &first);
+    pango_layout_index_to_pos(layout_, static_cast<int>(previousCharacter(text_, link.range.location + link.range.length)),
+        &last);
+    double x0 = points(first.x) + kTextInset, y0 = points(first.y) + kTextInset;
+    double x1 = last.y == first.y ? points(last.x + last.width) + kTextInset : bounds().width() - kTextInset;
+    return Rect{x0, y0, std::max(1.0, x1 - x0), points(first.height)};
+}
+
+Rect TextView::caretRect() const
+{
+    if (!layout_)
+        return {kTextInset, kTextInset, 2, font_.lineHeight()};
+    PangoRectangle strong;
+    size_t at = std::min(cursor_, text_.size()) + marked_.size();
+    pango_layout_get_cursor_pos(layout_, static_cast<int>(at), &strong, nullptr);
+    double h = strong.height > 0 ? points(strong.height) : font_.lineHeight();
+    return {points(strong.x) + kTextInset, points(strong.y) + kTextInset, 2, h};
+}
+
+std::optional<Rect> TextView::textInputRect() const { return convertRectToView(caretRect(), nullptr); }
+
+void TextView::scrollToCaret()
+{
+    Rect caret = caretRect();
+    scrollRectToVisible(caret.insetBy(0, -kTextInset), false);
+}
+
+// --- Editing ------------------------------------------------------------------------
+
+bool TextView::becomeFirstResponder()
+{
+    if (isFirstResponder())
+        return true;
+    if (!editable_ || !windowForInput())
+        return false;
+    auto self = shared_from_this();
+    if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this))
+        return false;
+    if (!ScrollView::becomeFirstResponder())
+        return false;
+    editing_ = true;
+    marked_.clear();
+    setNeedsDisplay();
+    if (auto d = delegate())
+        d->textViewDidBeginEditing(*this);
+    return true;
+}
+
+bool TextView::resignFirstResponder()
+{
+    if (!isFirstResponder())
+        return ScrollView::resignFirstResponder();
+    auto self = shared_from_this();
+    if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this))
+        return false;
+    if (!ScrollView::resignFirstResponder())
+        return false;
+    editing_ = false;
+    if (!marked_.empty()) {
+        marked_.clear();
+        dirty_ = true;
+        relayout();
+    }
+    setNeedsDisplay();
+    if (auto d = delegate())
+        d->textViewDidEndEditing(*this);
+    return true;
+}
+
+void TextView::replace(TextRange range, const std::string& with)
+{
+    auto self = shared_from_this();
+    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, with))
+        return;
+    range.location = std::min(range.location, text_.size());
+    range.length = std::min(range.length, text_.size() - range.location);
+    text_.replace(range.location, range.length, with);
+    cursor_ = range.location + with.size();
+    dirty_ = true;
+    relayout();
+    scrollToCaret();
+    if (auto d = delegate())
+        d->textViewDidChange(*this);
+    NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, this);
+}
+
+void TextView::insertText(const std::string& text)
+{
+    if (!editing_ || text.empty())
+        return;
+    if (!marked_.empty()) {
+        marked_.clear();
+        dirty_ = true;
+    }
+    replace({cursor_, 0}, text == "\r" ? "\n" : text);
+}
+
+void TextView::deleteBackward()
+{
+    if (!editing_ || !marked_.empty() || cursor_ == 0)
+        return;
+    size_t from = previousCharacter(text_, cursor_);
+    replace({from, cursor_ - from}, "");
+}
+
+void TextView::setMarkedText(const std::string& text, int)
+{
+    if (!editing_)
+        return;
+    marked_ = text;
+    dirty_ = true;
+    relayout();
+}
+
+void TextView::keyPressed(Key key)
+{
+    switch (key) {
+    case Key::Left:
+        cursor_ = previousCharacter(text_, cursor_);
+        break;
+    case Key::Right:
+        cursor_ = nextCharacter(text_, cursor_);
+        break;
+    case Key::Home:
+        cursor_ = 0;
+        break;
+    case Key::End:
+        cursor_ = text_.size();
+        break;
+    case Key::Delete:
+        if (editing_ && cursor_ < text_.size())
+            replace({cursor_, nextCharacter(text_, cursor_) - cursor_}, "");
+        return;
+    default:
+        return;
+    }
+    setNeedsDisplay();
+}
+
+// --- Touches and drawing ------------------------------------------------------------------
+
+void TextView::touchesEnded(const TouchSet& touches, const Event&)
+{
+    auto self = shared_from_this();
+    Point p = touches.front()->locationInView(this);
+    relayout();
+    if (!editable_) {
+        auto index = indexAt(p);
+        if (!index)
+            return;
+        for (const auto& link : links_)
+            if (*index >= link.range.location && *index < link.range.location + link.range.length) {
+                UrlOpener::open(link.url);
+                return;
+            }
+        return;
+    }
+    bool wasEditing = editing_;
+    if (!becomeFirstResponder())
+        return;
+    if (!wasEditing) {
+        cursor_ = text_.size();
+    } else if (auto index = indexAt(p)) {
+        cursor_ = std::min(*index, text_.size());
+    }
+    setNeedsDisplay();
+}
+
+void TextView::drawRect(DrawingContext& context, const Rect&)
+{
+    relayout();
+    if (!layout_)
+        return;
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    context.setSourceColor(textColor_);
+    cairo_move_to(cr, kTextInset, kTextInset);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
+    if (editing_) {
+        context.setFillColor(Color::rgba(0.26, 0.42, 0.95));
+        context.fillRect(caretRect());
+    }
+}
+
+}  // namespace platform

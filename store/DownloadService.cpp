@@ -1,0 +1,338 @@
+#include "store/DownloadService.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/Files.h"
+#include "platform/core/NotificationCenter.h"
+#include "store/DataRoot.h"
+#include "store/MagezineDao.h"
+#include "store/ZipExtractor.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+
+using platform::HttpRequest;
+using platform::NotificationCenter;
+
+namespace {
+
+const char* const ModelKey = "MagezineSaveModel";
+
+// A header value read as a number from its start, 0 when there is none.
+double numberOf(const std::optional<std::string>& text)
+{
+    if (!text)
+        return 0;
+    size_t start = text->find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return 0;
+    double value = 0;
+    auto result = std::from_chars(text->data() + start, text->data() + text->size(), value);
+    return result.ec == std::errc() ? value : 0;
+}
+
+std::string issueName(unsigned sid) { return std::to_string(static_cast<int>(sid)); }
+
+// Unpacking happens in folders named "<sid>.unpack-XXXXXX" beside the
+// issue's folder; whatever a crash left of them is removed here.
+void removeUnpackFolders(unsigned sid)
+{
+    std::string folder = DataRoot::applicationFolder();
+    std::string prefix = issueName(sid) + ".unpack-";
+    for (auto& name : platform::files::listDirectory(folder).value_or(std::vector<std::string>())) {
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            platform::files::removeRecursively(platform::files::join(folder, name));
+    }
+}
+
+}  // namespace
+
+// One package being unpacked. Removal sets `cancelled` under the mutex; the
+// unpacking moves its folder into place and writes the row under the same
+// mutex, so after removal nothing of the issue appears again.
+struct DownloadService::Unpacking {
+    unsigned sid = 0;
+    std::mutex mutex;
+    std::atomic<bool> cancelled {false};
+};
+
+struct DownloadService::UnpackOutcome {
+    enum class Kind { Unpacked, Failed, Cancelled } kind = Kind::Failed;
+    ZipExtractor::Result result = ZipExtractor::Result::CannotOpen;
+    Model row;  // read again after unpacking
+};
+
+DownloadService::DownloadService()
+    : networkQueue_(platform::RequestQueue::create())
+{
+    networkQueue_->setMaxConcurrentOperationCount(MaxConcurrentDownloads);
+    networkQueue_->setShouldCancelAllRequestsOnFailure(false);
+    networkQueue_->setDelegate(this);
+    networkQueue_->setShowAccurateProgress(true);
+    networkQueue_->go();
+}
+
+DownloadService::~DownloadService()
+{
+    networkQueue_->setDelegate(nullptr);
+    for (auto& [key, request] : transfers_)
+        request->clearDelegatesAndCancel();
+}
+
+DownloadService::Model DownloadService::modelOf(const HttpRequest& request)
+{
+    auto it = request.userInfo().find(ModelKey);
+    if (it == request.userInfo().end())
+        return nullptr;
+    auto* model = std::any_cast<Model>(&it->second);
+    return model ? *model : nullptr;
+}
+
+DownloadService::Model DownloadService::getNovelModelFromDB(const Model& model)
+{
+    if (!model)
+        return nullptr;
+    if (auto row = MagezineDao().getTheMagezineWithSid(model->sid))
+        return row->downloadState == MagezineSaveModel::Downloaded ? nullptr : row;
+    auto fresh = std::make_shared<MagezineSaveModel>();
+    fresh->sid = model->sid;
+    fresh->name = model->name;
+    fresh->logoPath = model->logoPath;
+    fresh->fileUrl = model->fileUrl;
+    fresh->downloadState = MagezineSaveModel::Downloading;
+    fresh->downloadPercent = 0;
+    return fresh;
+}
+
+bool DownloadService::isQueued(unsigned sid) const
+{
+    for (auto& [key, request] : transfers_) {
+        if (auto model = modelOf(*request); model && model->sid == sid)
+            return true;
+    }
+    for (auto& request : networkQueue_->operations()) {
+        auto model = modelOf(*request);
+        if (model && model->sid == sid && !request->isCancelled())
+            return true;
+    }
+    return false;
+}
+
+void DownloadService::addDownloadTask(const Model& model)
+{
+    if (!model)
+        return;
+    auto download = getNovelModelFromDB(model);
+    if (!download)
+        return;
+    unsigned sid = download->sid;
+    if (isQueued(sid) || isUnpacking(sid))
+        return;
+
+    auto request = HttpRequest::create(download->fileUrl.value_or(""));
+    request->setDelegate(this);
+    request->setUserInfo({{ModelKey, download}});
+    request->setDownloadDestinationPath(DataRoot::packagePath(sid));
+    request->setTemporaryFileDownloadPath(DataRoot::partialFilePath(sid));
+    request->setAllowResumeForFileDownloads(true);
+    request->setDownloadProgressDelegate(download);
+    request->setShowAccurateProgress(true);
+    transfers_[request.get()] = request;
+    networkQueue_->addOperation(request);
+
+    MagezineDao().updateTheStateWithSid(sid, MagezineSaveModel::Downloading);
+    NotificationCenter::defaultCenter().post("downloadStart", this, {{ModelKey, model}});
+}
+
+void DownloadService::cancelTransfers(unsigned sid)
+{
+    for (auto it = transfers_.begin(); it != transfers_.end();) {
+        auto model = modelOf(*it->second);
+        if (model && model->sid == sid) {
+            it->second->clearDelegatesAndCancel();
+            it = transfers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& request : networkQueue_->operations()) {
+        if (auto model = modelOf(*request); model && model->sid == sid)
+            request->clearDelegatesAndCancel();
+    }
+}
+
+void DownloadService::stopTask(const Model& model)
+{
+    if (!model)
+        return;
+    unsigned sid = model->sid;
+    cancelTransfers(sid);
+    // A package that has arrived is unpacked to the end; a downloaded issue
+    // stays downloaded.
+    MagezineDao store;
+    if (!isUnpacking(sid) && store.HasTheBookDownloadWithSid(sid) != int(MagezineSaveModel::Downloaded))
+        store.updateTheStateWithSid(sid, MagezineSaveModel::Paused);
+    NotificationCenter::defaultCenter().post("stopDownLoad");
+}
+
+void DownloadService::removeTask(const Model& model)
+{
+    if (!model)
+        return;
+    unsigned sid = model->sid;
+    cancelTransfers(sid);
+    if (auto it = unpacking_.find(sid); it != unpacking_.end()) {
+        {
+            std::lock_guard lock(it->second->mutex);
+            it->second->cancelled = true;
+        }
+        unpacking_.erase(it);
+    }
+    MagezineDao().deleteMagezineWithSid(sid);
+    std::string folder = DataRoot::issueFolder(sid);
+    platform::files::removeRecursively(folder);
+    platform::files::removeRecursively(folder + ".zip");
+    platform::files::removeRecursively(folder + ".temp");
+    removeUnpackFolders(sid);
+    NotificationCenter::defaultCenter().post("removeDownLoad");
+}
+
+void DownloadService::requestDidReceiveResponseHeaders(HttpRequest& request, const platform::HeaderMap& headers)
+{
+    auto model = modelOf(request);
+    if (!model)
+        return;
+    double length = numberOf(platform::findHeaderIgnoringCase(headers, "Content-Length"));
+    MagezineDao().updateContentLength(length, static_cast<int>(model->sid));
+}
+
+std::shared_ptr<HttpRequest> DownloadService::takeTransfer(const HttpRequest& request)
+{
+    auto it = transfers_.find(&request);
+    if (it == transfers_.end())
+        return nullptr;
+    auto held = std::move(it->second);
+    transfers_.erase(it);
+    return held;
+}
+
+void DownloadService::requestFinished(HttpRequest& request)
+{
+    auto held = takeTransfer(request);
+    auto model = held ? modelOf(*held) : nullptr;
+    if (!model)
+        return;
+    // Any reply completes a transfer; only a successful one holds the
+    // package (the client leaves the files alone for the others, so a
+    // partial file stays to be resumed).
+    int status = request.responseStatusCode();
+    if (status < 200 || status > 299) {
+        fail(model);
+        return;
+    }
+    unpack(model);
+}
+
+void DownloadService::requestFailed(HttpRequest& request)
+{
+    // The partial file stays, so that trying again resumes.
+    auto held = takeTransfer(request);
+    if (auto model = held ? modelOf(*held) : nullptr)
+        fail(model);
+}
+
+void DownloadService::queueFinished(platform::RequestQueue&) {}
+
+void DownloadService::fail(const Model& model)
+{
+    model->downloadState = MagezineSaveModel::Failed;
+    MagezineDao().updateTheStateWithSid(model->sid, MagezineSaveModel::Failed);
+    NotificationCenter::defaultCenter().post("downloadFailed", this, {{ModelKey, model}});
+}
+
+void DownloadService::unpack(const Model& model)
+{
+    auto job = std::make_shared<Unpacking>();
+    job->sid = model->sid;
+    unpacking_[job->sid] = job;
+    auto service = weak_from_this().lock();
+    platform::globalQueue().async([service, job, model] {
+        auto outcome = runUnpacking(*job);
+        platform::mainQueue().async(
+            [service, job, model, outcome] { unpackingEnded(service, job, model, outcome); });
+    });
+}
+
+DownloadService::UnpackOutcome DownloadService::runUnpacking(Unpacking& job)
+{
+    using Kind = UnpackOutcome::Kind;
+    UnpackOutcome outcome;
+    unsigned sid = job.sid;
+    std::string folder = DataRoot::issueFolder(sid);
+    std::string package = DataRoot::packagePath(sid);
+
+    // Unpacked beside the issue's folder and moved into place when complete,
+    // so that a crash or a failure never leaves a half-unpacked issue.
+    removeUnpackFolders(sid);
+    std::string temporary = folder + ".unpack-XXXXXX";
+    if (!::mkdtemp(temporary.data())) {
+        outcome.result = ZipExtractor::Result::WriteFailed;
+        temporary.clear();
+    } else {
+        auto cancelled = [&job] { return job.cancelled.load(); };
+        outcome.result = ZipExtractor::extract(package, temporary, ZipExtractor::Limits(), cancelled);
+    }
+
+    std::lock_guard lock(job.mutex);
+    if (job.cancelled) {
+        if (!temporary.empty())
+            platform::files::removeRecursively(temporary);
+        outcome.kind = Kind::Cancelled;
+        return outcome;
+    }
+    if (outcome.result == ZipExtractor::Result::Success) {
+        platform::files::removeRecursively(folder);
+        if (!platform::files::moveItem(temporary, folder))
+            outcome.result = ZipExtractor::Result::WriteFailed;
+    }
+    if (outcome.result != ZipExtractor::Result::Success) {
+        // What arrived is not a usable package: the next try starts afresh.
+        if (!temporary.empty())
+            platform::files::removeRecursively(temporary);
+        platform::files::removeRecursively(package);
+        MagezineDao().updatePercentDown(0, static_cast<int>(sid));
+        MagezineDao().updateTheStateWithSid(sid, MagezineSaveModel::Failed);
+        outcome.kind = Kind::Failed;
+        return outcome;
+    }
+    MagezineDao().updateTheStateWithSid(sid, MagezineSaveModel::Downloaded);
+    MagezineDao().updatePercentDown(1.0, static_cast<int>(sid));
+    outcome.row = MagezineDao().getTheMagezineWithSid(sid);
+    outcome.kind = Kind::Unpacked;
+    return outcome;
+}
+
+void DownloadService::unpackingEnded(const std::shared_ptr<DownloadService>& service,
+    const std::shared_ptr<Unpacking>& job, const Model& model, const UnpackOutcome& outcome)
+{
+    if (service) {
+        auto it = service->unpacking_.find(job->sid);
+        if (it != service->unpacking_.end() && it->second == job)
+            service->unpacking_.erase(it);
+    }
+    if (outcome.kind == UnpackOutcome::Kind::Cancelled || job->cancelled)
+        return;
+    const void* object = service.get();
+    if (outcome.kind == UnpackOutcome::Kind::Failed) {
+        model->downloadState = MagezineSaveModel::Failed;
+        model->downloadPercent = 0;
+        NotificationCenter::defaultCenter().post("downloadFailed", object, {{ModelKey, model}});
+        return;
+    }
+    model->downloadState = MagezineSaveModel::Downloaded;
+    platform::UserInfo info;
+    if (outcome.row)
+        info[ModelKey] = outcome.row;
+    NotificationCenter::defaultCenter().post("downloadFinished", object, std::move(info));
+}

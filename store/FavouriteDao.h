@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/BaseDao.h"
+#include "store/FavouriteSaveModel.h"
+
+#include <memory>
+#include <vector>
+
+// Favourite articles: the table favorite.
+class FavouriteDao : public BaseDao {
+public:
+    using Model = std::shared_ptr<FavouriteSaveModel>;
+
+    // The first favourite with the article id, or null.
+    Model getTheMagezineWithAid(unsigned aid);
+    void deleteMagezineWithAid(unsigned aid);
+    void deleteMagezineWithMagid(unsigned magid);
+    bool addMagezineWithMagezinSaveModel(const Model& model);
+    // Every favourite, in the order they were added.
+    std::vector<Model> getAllTheMagezine();
+
+private:
+    static Model modelOf(const Row& row);
+};
