@@ -265,7 +265,13 @@ void DrawingContext::drawLinearGradient(const Gradient& gradient, Point start, P
         double length = std::hypot(dx, dy);
         if (length > 0) {
             double ux = dx / length, uy = dy / length;
-            double big = 1e5;
+            // Far enough to cover the clip, and no farther: coordinates far
+            // beyond the surface overflow cairo's fixed-point clip.
+            double x1, y1, x2, y2;
+            cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+            double big = 1;
+            for (Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}})
+                big = std::max(big, std::hypot(corner.x - start.x, corner.y - start.y) + length + 1);
             double from = extendBefore ? -big : 0;
             double to = extendAfter ? big : length;
             Point a{start.x + ux * from - uy * big, start.y + uy * from + ux * big};

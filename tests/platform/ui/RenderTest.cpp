@@ -165,6 +165,33 @@ TEST_F(RenderTest, CustomDrawingGetsTheCurrentContext)
     EXPECT_EQ(red(pixel(100.5, 100.5)), 255);  // outside the rounded outline
 }
 
+// A gradient limited to the band between its ends, inside a clip: the
+// band's own clip must stay exact (far-out corners lose cairo's precision
+// and let the paint spill past the band's end).
+TEST_F(RenderTest, BandedGradientStopsAtTheEndOfItsBand)
+{
+    struct Band : View {
+        void drawRect(DrawingContext& context, const Rect& rect) override
+        {
+            context.setFillColor(Color::whiteColor());
+            context.fillRect(rect);
+            Path triangle;
+            triangle.moveTo({10, 10}).lineTo({200, 30}).lineTo({60, 300});
+            context.clipTo(triangle.close());
+            // 100 points along (0.6, 0.8) from (50, 50).
+            context.drawLinearGradient(
+                Gradient::between(Color::redColor(), Color::redColor()), {50, 50}, {110, 130}, false, false);
+        }
+    };
+    auto band = View::create<Band>({37, 61, 283, 400});
+    window_->addSubview(band);
+    render();
+    auto at = [&](double x, double y) { return pixel(37 + x, 61 + y) & 0xffffff; };
+    EXPECT_EQ(at(150, 40), 0xff0000u);   // in the band
+    EXPECT_EQ(at(100, 200), 0xffffffu);  // in the clip, past the band's end
+    EXPECT_EQ(at(25, 20), 0xffffffu);    // in the clip, before the band's start
+}
+
 TEST_F(RenderTest, SampleScreen)
 {
     uisample::buildSampleScreen(window_);

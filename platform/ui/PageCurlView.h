@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <memory>
+
+namespace platform {
+
+class Image;
+
+// A page being turned over, drawn flat: the page is folded along a line
+// and the part beyond it lies mirrored on top, showing the back of the
+// paper with the print faintly through it, shaded as if curved. Under it
+// the next page appears, darkened where the fold throws its shadow. The
+// spine is the left edge of the bounds: one corner of the right edge is
+// lifted and moved to `position`; at the left edge's far side (corner
+// moved by twice the width) the page has turned over completely.
+class PageCurlView : public View {
+public:
+    void initWithFrame(const Rect& frame) override;
+
+    // The page turning and the page it uncovers, each drawn in the bounds;
+    // none is blank paper.
+    void setPages(std::shared_ptr<const Image> turning, std::shared_ptr<const Image> under);
+    const std::shared_ptr<const Image>& turningPage() const { return turning_; }
+    const std::shared_ptr<const Image>& underPage() const { return under_; }
+
+    // The lifted corner ((width, 0) or (width, height) in the bounds) and
+    // where it has got to; kept to places a page held at its spine can reach.
+    void setFold(Point corner, Point position);
+    Point corner() const { return corner_; }
+    Point position() const { return position_; }
+    // How far the page has turned: 0 flat, 1 over.
+    double progress() const;
+
+    // The corner where a turn `progress` of the way has moved it, lifting it
+    // on the way so that the fold runs at a slant.
+    Point positionForProgress(Point corner, double progress) const;
+    // `position` moved to the nearest point a page held at its spine can reach.
+    Point constrain(Point corner, Point position) const;
+
+    const Color& paperColor() const { return paper_; }
+    void setPaperColor(const Color& color);
+
+    void drawRect(DrawingContext& context, const Rect& rect) override;
+
+private:
+    std::shared_ptr<const Image> turning_;
+    std::shared_ptr<const Image> under_;
+    Point corner_;
+    Point position_;
+    Color paper_ = Color::rgb255(250, 248, 242);
+};
+
+}  // namespace platform
