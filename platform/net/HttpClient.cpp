@@ -112,6 +112,7 @@ std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
     std::shared_ptr<HttpRequest> view(new HttpRequest(request.url_));
     view->method_ = request.method_;
     view->timeout_ = request.timeout_;
+    view->followRedirects_ = request.followRedirects_;
     view->requestHeaders_ = request.requestHeaders_;
     view->postBody_ = request.postBody_;
     view->postContentType_ = request.postContentType_;

@@ -54,6 +54,11 @@ public:
     const std::string& requestMethod() const { return method_; }
     void setTimeOutSeconds(double seconds) { timeout_ = seconds; }  // 10 s by default
     double timeOutSeconds() const { return timeout_; }
+    // GET and HEAD follow up to 5 redirects by default; off, a redirect is
+    // the reply (status 3xx with its Location), for callers that follow
+    // each hop themselves. Other methods never follow.
+    void setShouldFollowRedirects(bool follow) { followRedirects_ = follow; }
+    bool shouldFollowRedirects() const { return followRedirects_; }
     // A name or value holding a line break is not sent.
     void addRequestHeader(const std::string& name, const std::string& value);
     const HeaderMap& requestHeaders() const { return requestHeaders_; }
@@ -145,6 +150,7 @@ private:
     std::string url_;
     std::string method_ = "GET";
     double timeout_ = 10.0;
+    bool followRedirects_ = true;
     HeaderMap requestHeaders_;
     std::string postBody_;
     std::string postContentType_;

@@ -223,10 +223,12 @@ bool Transfer::setUp()
     std::string method = view_->method_;
     std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return std::toupper(c); });
     if (method == "GET" || method == "HEAD") {
-        followRedirects_ = true;
+        followRedirects_ = view_->followRedirects_;
         curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+        if (followRedirects_) {
+            curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+        }
         if (method == "HEAD")
             curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
     } else {

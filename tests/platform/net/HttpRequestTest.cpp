@@ -147,6 +147,38 @@ TEST_F(HttpRequestTest, RedirectsKeepOnlyTheFinalReplyAndStopAfterFive)
     }
 }
 
+TEST_F(HttpRequestTest, WithoutFollowingARedirectIsTheReply)
+{
+    TestServer server;
+    int finalHits = 0;
+    server.http().Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 302;
+        response.set_header("Location", "/final");
+        response.set_header("Set-Cookie", "hop=1");
+        response.set_content("moved", "text/plain");
+    });
+    server.http().Get("/final", [&](const httplib::Request&, httplib::Response& response) {
+        ++finalHits;
+        response.set_content("final", "text/plain");
+    });
+    server.start();
+
+    Recorder recorder;
+    auto request = HttpRequest::create(server.url("/moved"));
+    EXPECT_TRUE(request->shouldFollowRedirects());
+    request->setShouldFollowRedirects(false);
+    request->setDelegate(&recorder);
+    request->startAsynchronous();
+    ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
+
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "headers", "finished"}));
+    EXPECT_EQ(request->responseStatusCode(), 302);
+    EXPECT_EQ(request->responseHeader("Location"), "/final");
+    EXPECT_EQ(request->responseHeader("Set-Cookie"), "hop=1");
+    EXPECT_EQ(request->responseData(), "moved");
+    EXPECT_EQ(finalHits, 0);
+}
+
 TEST_F(HttpRequestTest, OnlyHttpAndHttpsAreFetched)
 {
     TestServer server;
