@@ -48,8 +48,7 @@ public:
         struct sigaction action = {};
         action.sa_handler = requestStop;
         sigemptyset(&action.sa_mask);
-        // A second signal while the app ends stops it the hard way.
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
     }

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 
 namespace {
 
@@ -263,6 +264,8 @@ struct ScreenCase {
     int pixelHeight;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.screen << " at scale " << c.scale; }
+
 class LaunchPictureTest : public StartupTest, public testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(LaunchPictureTest, ChoosesThePictureByTheScreensCurrentMode)
@@ -289,7 +292,10 @@ TEST_P(LaunchPictureTest, ChoosesThePictureByTheScreensCurrentMode)
 INSTANTIATE_TEST_SUITE_P(ScreenModes, LaunchPictureTest,
     testing::Values(ScreenCase{"320x568", "2", "Default-568h@2x", 640, 1136},
         ScreenCase{"320x480", "2", "Default", 640, 960}, ScreenCase{"320x480", "1", "Default", 320, 480},
-        ScreenCase{"320x568", "1", "Default", 320, 480}));
+        ScreenCase{"320x568", "1", "Default", 320, 480}),
+    [](const testing::TestParamInfo<ScreenCase>& info) {
+        return std::string(info.param.screen) + "at" + info.param.scale;
+    });
 
 TEST_F(StartupTest, TheLaunchPictureSlidesUpAfterFourSecondsAndStaysAway)
 {
