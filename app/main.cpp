@@ -1,64 +1,85 @@
-// Process entry. Until the screens exist, the app runs its platform start-up,
-// says what it found and ends after a few seconds.
-#include "platform/core/AnalyticsClient.h"
+// Process entry: the platform's application with AppDelegate as its
+// delegate, run on the main run loop until the window is closed, the run is
+// ended by --exit-after, or the process is asked to stop (SIGINT, SIGTERM).
+#include "app/AppDelegate.h"
 #include "platform/core/Application.h"
-#include "platform/core/Device.h"
-#include "platform/core/HardwareAddress.h"
-#include "platform/core/Reachability.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
-#include "platform/core/Settings.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-class StartupDelegate final : public platform::ApplicationDelegate {
+// The signal handler only writes a byte here (safe in a handler); a thread
+// of ours reads it and asks the main run loop to end the run.
+int stopPipe[2] = {-1, -1};
+
+void requestStop(int signal)
+{
+    unsigned char byte = static_cast<unsigned char>(signal);
+    ssize_t written = ::write(stopPipe[1], &byte, 1);
+    (void)written;
+}
+
+class StopOnSignals {
 public:
-    bool applicationDidFinishLaunchingWithOptions(platform::Application& app, const platform::UserInfo&) override
+    StopOnSignals()
     {
-        using namespace platform;
-        app.setStatusBarOrientation(Device::Orientation::Portrait);
-        auto version = Bundle::main().infoValue("CFBundleShortVersionString").value_or("?");
-        AnalyticsClient::shared().setAppVersion(version);
-        AnalyticsClient::shared().startWithAppkey(Settings::shared().get("analytics_app_key"), 0, std::nullopt);
-        AnalyticsClient::shared().updateOnlineConfig();
-
-        auto address = readHardwareAddress();
-        bool fallback = !address;
-        auto bytes = address.value_or(fallbackHardwareAddress());
-        char identity[18];
-        std::snprintf(identity, sizeof identity, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2],
-            bytes[3], bytes[4], bytes[5]);
-
-        std::printf("PeloraReader %s\n", version.c_str());
-        std::printf("  home:          %s\n", Sandbox::home().c_str());
-        std::printf("  catalogue:     %s\n", Settings::shared().get("catalogue_base_url").c_str());
-        std::printf("  device:        system %s, screen %.0fx%.0f points at scale %.0f\n",
-            Device::systemVersion().c_str(), Screen::main().width(), Screen::main().height(), Screen::main().scale());
-        std::printf("  identity:      %s%s\n", identity, fallback ? " (no interface address; machine fallback)" : "");
-        std::printf("  internet:      %s\n", Reachability::isInternetReachable() ? "reachable" : "not reachable");
-        std::printf("  analytics:     started (sends nothing)\n");
-        if (!app.exitAfter()) {
-            std::printf("No screens yet: ending in 3 seconds.\n");
-            exitTimer_ = RunLoop::main().scheduleTimer(3.0, false, [&app] { app.terminate(0); });
+        if (::pipe2(stopPipe, O_CLOEXEC) != 0) {
+            std::perror("pelorareader: pipe");
+            return;
         }
-        std::fflush(stdout);
-        return true;
+        ::fcntl(stopPipe[1], F_SETFL, O_NONBLOCK);
+        watcher_ = std::thread([] {
+            unsigned char byte = 0;
+            for (;;) {
+                ssize_t got = ::read(stopPipe[0], &byte, 1);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0 || byte == 0)  // 0: the run is over
+                    return;
+                platform::RunLoop::main().post([] { platform::Application::shared().terminate(0); });
+            }
+        });
+        struct sigaction action = {};
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
     }
 
-    void applicationWillTerminate(platform::Application&) override
+    ~StopOnSignals()
     {
-        std::printf("Start-up done; ended cleanly.\n");
+        if (!watcher_.joinable())
+            return;
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        unsigned char done = 0;
+        ssize_t written = ::write(stopPipe[1], &done, 1);
+        (void)written;
+        watcher_.join();
+        ::close(stopPipe[0]);
+        ::close(stopPipe[1]);
     }
 
 private:
-    platform::Timer exitTimer_;
+    std::thread watcher_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return platform::Application::run(argc, argv, [] { return std::make_shared<StartupDelegate>(); });
+    StopOnSignals stopOnSignals;
+    int status = platform::Application::run(argc, argv, [] { return std::make_shared<AppDelegate>(); });
+    // The run is over: let the window, the screens and the downloads go
+    // before the process ends, so the desktop window closes cleanly.
+    platform::Application::shared().setDelegate(nullptr);
+    std::printf("PeloraReader ended.\n");
+    return status;
 }
