@@ -34,7 +34,7 @@ TEST_F(BackendTest, TheNavigationSampleRunsHeadless)
     EXPECT_EQ(sample.navigation->topViewController()->title(), "设置");
 }
 
-TEST_F(BackendTest, TheNavigationSampleRunsInAnSdlWindow)
+TEST_F(BackendTest, TheNavigationSampleRunsUnderSdl)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     auto sdl = std::make_unique<SdlBackend>();

@@ -196,13 +196,13 @@ TEST_F(TextInputTest, ATextViewTakesLinesAndTellsItsDelegate)
 
 TEST(TextViewLinks, DetectsWebAndMailAddressesAndTelephoneNumbers)
 {
-    std::string about = "客服电话：400-820-1234\r\n邮箱：service@example.com\r\n微博：http://weibo.example.cn/pelora。\r\n"
+    std::string about = "客服电话：400-820-1234\r\n邮箱：service@example.com\r\n博客：http://blog.example.cn/pelora。\r\n"
                         "当前版本号：V2.1.2 访问 www.example.com";
     auto links = TextView::detectLinks(about, DataDetectorTypeAll);
     std::vector<std::string> urls;
     for (auto& l : links)
         urls.push_back(l.url);
-    EXPECT_THAT(urls, ElementsAre("tel:4008201234", "mailto:service@example.com", "http://weibo.example.cn/pelora",
+    EXPECT_THAT(urls, ElementsAre("tel:4008201234", "mailto:service@example.com", "http://blog.example.cn/pelora",
                           "http://www.example.com"));
     EXPECT_EQ(about.substr(links[0].range.location, links[0].range.length), "400-820-1234");
     EXPECT_TRUE(TextView::detectLinks(about, DataDetectorTypeNone).empty());

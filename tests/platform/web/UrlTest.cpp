@@ -6,7 +6,7 @@ using namespace platform;
 
 namespace {
 
-TEST(UrlTest, ReferencesResolveAsInABrowser)
+TEST(UrlTest, ReferencesResolveLikeABrowserDoes)
 {
     struct Case {
         const char* base;
