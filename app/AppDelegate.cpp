@@ -5,12 +5,14 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
+#include "platform/media/MediaInterfaceClasses.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebInterfaceClasses.h"
 #include "storefront/MainViewController.h"
 #include "store/DownloadService.h"
 #include "store/MagezineDao.h"
@@ -29,7 +31,9 @@ constexpr double kTallModeHeight = 1136;
 
 AppDelegate::AppDelegate()
 {
-    // Interface files may name the app's own classes.
+    // Interface files may name the media and web views and the app's own classes.
+    platform::registerMediaInterfaceClasses();
+    platform::registerWebInterfaceClasses();
     MainViewController::registerInterfaceClass();
 }
 

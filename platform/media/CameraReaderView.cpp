@@ -71,8 +71,9 @@ struct CameraReaderView::Session {
             self->post(self, [self, why = *why](CameraReaderView& view) { view.showFailure(*self, why); });
             return;
         }
+        // The library's default symbol types: with every type on, a US code
+        // loses its leading 0 (UPC-A) and an issue add-on joins the digits.
         zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-        zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
         while (!self->stop.raised()) {
             auto frame = source->next(self->stop);
             if (!frame) {

@@ -541,8 +541,12 @@ WebScriptResult WebView::evaluateScript(const std::string& script)
             bridges_[command.objectName][command.memberName] = command.prefix;
             break;
         case WebScriptCommand::Kind::SetViewport:
-            viewport_ = command.value;
-            relayout = true;
+            // Without an element named viewport the page's own script would
+            // stop at the missing element and change nothing.
+            if (document_ && document_->viewportContent()) {
+                viewport_ = command.value;
+                relayout = true;
+            }
             break;
         }
     }

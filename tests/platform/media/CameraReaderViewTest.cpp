@@ -70,10 +70,12 @@ TEST_F(CameraReaderViewTest, DecodesEan13AndIsbn13LabelsFromStillPictures)
         std::string type;
         std::string text;
     };
-    // Every symbol type is on by default: the 978 prefix makes a book's code an ISBN-13.
+    // The library's default types read a book's code and a US code as the
+    // thirteen digits printed under the bars.
     const Case cases[] = {
         {"690123456789", "EAN-13", "6901234567892"},
-        {"978702000220", "ISBN-13", "9787020002207"},
+        {"978702000220", "EAN-13", "9787020002207"},
+        {"012345678901", "EAN-13", "0123456789012"},
     };
     for (const auto& c : cases) {
         Settings::shared().set("camera_source", label(c.digits, c.digits + ".png"));

@@ -112,7 +112,6 @@ TEST_F(SystemSoundTest, MadeFromMp3OrWavAndNothingElse)
     testsupport::TempDir dir;
     std::ofstream(dir.file("tone.wav"), std::ios::binary) << toneWav(22050, 0.5);
     std::ofstream(dir.file("text.mp3")) << "not a sound at all, only text";
-    std::string mp3 = files::readFile(pageTurnSound()).value_or("");
     std::ofstream(dir.file("cut.wav"), std::ios::binary) << toneWav(22050, 0.5).substr(0, 30);
 
     auto wav = SystemSound::create(dir.file("tone.wav"));

@@ -1,7 +1,9 @@
 #include "platform/core/Files.h"
 #include "platform/web/CookieStore.h"
 #include "platform/web/Url.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/web/WebDocument.h"
+#include "platform/web/WebInterfaceClasses.h"
 #include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/web/WebTestSupport.h"
 
@@ -502,6 +504,27 @@ TEST_F(WebViewLoadTest, TheRedirectToTheBareRedirectAddressIsShownThenFails)
     EXPECT_EQ(log_->errors[0].code, WebError::Code::BadUrl);
     std::lock_guard lock(service.mutex);
     EXPECT_EQ(service.posted.find("action")->second, "登录");
+}
+
+TEST_F(WebViewLoadTest, InterfaceFilesMayNameTheWebView)
+{
+    registerWebInterfaceClasses();
+    registerWebInterfaceClasses();
+    addInterfaceFile("PageScreen", R"({"objects": [{"class": "View", "frame": [0, 0, 320, 460], "subviews": [
+        {"class": "WebView", "id": "web", "frame": [0, 44, 320, 416]}]}]})");
+    auto loaded = InterfaceFile::load("PageScreen", nullptr);
+    ASSERT_TRUE(loaded) << loaded.error();
+    auto root = loaded.first<View>();
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 1u);
+    auto web = std::dynamic_pointer_cast<WebView>(root->subviews()[0]);
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->frame(), (Rect{0, 44, 320, 416}));
+    web->setDelegate(log_);
+    window_->addSubview(root);
+    web->loadHTMLString("<p>界面文件里的网页</p>", "");
+    ASSERT_TRUE(waitForLoads());
+    EXPECT_EQ(WebDocument::textOf(web->document()->body()), "界面文件里的网页");
 }
 
 }  // namespace

@@ -128,6 +128,12 @@ TEST_F(WebViewScriptTest, TheViewportScriptSetsTheScaleOfThePage)
     EXPECT_NEAR(right.x, 10 + (8 + 300) * 0.85, 1);
     EXPECT_EQ(testsupport::blue(pixel(right.x - 1, right.y)), 0xc0);
     EXPECT_EQ(testsupport::blue(pixel(right.x + 2, right.y)), 0xff);  // white page beyond
+
+    // A page without a viewport element keeps its scale.
+    load("<html><body><p>没有视口</p></body></html>", {10, 40, 280, 400});
+    web_->evaluateScript("document.getElementsByName('viewport')[0].content='width=280.000000, initial-scale=0.85'");
+    EXPECT_EQ(web_->pageScale(), 1);
+    EXPECT_EQ(web_->document()->layoutWidth(), 280);
 }
 
 TEST_F(WebViewScriptTest, ScalingToFitLaysPagesOutWideAndShrinksThem)
