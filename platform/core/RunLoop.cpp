@@ -87,6 +87,7 @@ RunLoop::PerformId RunLoop::schedule(TimeInterval delay, TimeInterval interval, 
         item.targetKey = key;
         scheduled_.emplace(Key{fire, id}, std::move(item));
         fireTimeOf_[id] = fire;
+        rescheduled_ = true;
     }
     wake_.notify_all();
     return id;
@@ -226,7 +227,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, TimeInterval timeout)
             wakeAt = std::min(wakeAt, realNow + duration_cast<steady_clock::duration>(untilTimer));
         }
         std::unique_lock lock(mutex_);
-        wake_.wait_until(lock, wakeAt, [&] { return !posted_.empty() || stopRequested_; });
+        wake_.wait_until(lock, wakeAt, [&] { return !posted_.empty() || stopRequested_ || rescheduled_; });
+        rescheduled_ = false;
         if (stopRequested_) {
             stopRequested_ = false;
             return done();
@@ -250,13 +252,14 @@ void RunLoop::run()
         runPending();
         auto next = nextFireTime();
         std::unique_lock lock(mutex_);
-        auto ready = [&] { return !posted_.empty() || stopRequested_; };
+        auto ready = [&] { return !posted_.empty() || stopRequested_ || rescheduled_; };
         if (next) {
             auto wait = std::chrono::duration<double>(std::max(0.0, *next - currentClock().now()));
             wake_.wait_for(lock, wait, ready);
         } else {
             wake_.wait(lock, ready);
         }
+        rescheduled_ = false;
         if (stopRequested_) {
             stopRequested_ = false;
             stopped = true;

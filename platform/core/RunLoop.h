@@ -125,6 +125,9 @@ private:
     std::unordered_map<uint64_t, TimeInterval> fireTimeOf_;
     uint64_t nextId_ = 1;
     bool stopRequested_ = false;
+    // Set when a message or timer is scheduled, so that a loop waiting for
+    // an older fire time (or none) wakes to look again.
+    bool rescheduled_ = false;
 };
 
 inline bool isMainThread() { return RunLoop::main().isCurrentThread(); }

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace platform;
@@ -159,6 +160,36 @@ TEST_F(RunLoopTest, RunUntilGivesUpAtItsBoundAndStopEndsRun)
     });
     loop.run();
     EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(RunLoopTest, AMessageScheduledFromAnotherThreadWakesAWaitingLoop)
+{
+    auto& loop = RunLoop::main();
+    bool ran = false;
+    std::atomic<bool> watchdogStopped{false};
+    std::atomic<bool> finished{false};
+    // The loop waits with nothing scheduled; only the new message can wake it in time.
+    std::thread scheduler([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loop.performAfter(0.01, [&] {
+            ran = true;
+            loop.stop();
+        });
+    });
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!finished) {
+            watchdogStopped = true;
+            loop.stop();
+        }
+    });
+    loop.run();
+    finished = true;
+    scheduler.join();
+    watchdog.join();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(watchdogStopped);
 }
 
 }  // namespace
