@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 using platform::HttpRequest;
 using platform::NotificationCenter;
@@ -35,13 +36,19 @@ double numberOf(const std::optional<std::string>& text)
 std::string issueName(unsigned sid) { return std::to_string(static_cast<int>(sid)); }
 
 // Unpacking happens in folders named "<sid>.unpack-XXXXXX" beside the
-// issue's folder; whatever a crash left of them is removed here.
-void removeUnpackFolders(unsigned sid)
+// issue's folder; whatever a crash left of them is removed here, for one
+// issue or (without a sid) for all.
+void removeUnpackFolders(std::optional<unsigned> sid)
 {
     std::string folder = DataRoot::applicationFolder();
-    std::string prefix = issueName(sid) + ".unpack-";
     for (auto& name : platform::files::listDirectory(folder).value_or(std::vector<std::string>())) {
-        if (name.compare(0, prefix.size(), prefix) == 0)
+        auto mark = name.find(".unpack-");
+        if (mark == std::string::npos || mark == 0)
+            continue;
+        std::string owner = name.substr(0, mark);
+        bool wanted = sid ? owner == issueName(*sid)
+                          : owner.find_first_not_of("-0123456789") == std::string::npos;
+        if (wanted)
             platform::files::removeRecursively(platform::files::join(folder, name));
     }
 }
@@ -71,6 +78,14 @@ DownloadService::DownloadService()
     networkQueue_->setDelegate(this);
     networkQueue_->setShowAccurateProgress(true);
     networkQueue_->go();
+    // What an unpacking killed with the process left behind goes when the
+    // first service of the process starts on that folder; later ones may
+    // meet unpackings of others.
+    static std::mutex sweptMutex;
+    static std::set<std::string> swept;
+    std::lock_guard lock(sweptMutex);
+    if (swept.insert(DataRoot::applicationFolder()).second)
+        removeUnpackFolders(std::nullopt);
 }
 
 DownloadService::~DownloadService()

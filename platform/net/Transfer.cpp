@@ -384,8 +384,11 @@ bool Transfer::onHeaderLine(std::string line)
         return onHeadersDone();
     }
     if (line[0] == ' ' || line[0] == '\t') {
-        if (!lastHeaderName_.empty())
-            blockHeaders_[lastHeaderName_] += " " + std::string(text);
+        if (!lastHeaderName_.empty()) {
+            std::string& value = blockHeaders_[lastHeaderName_];
+            value += ' ';
+            value += text;
+        }
         return true;
     }
     auto colon = text.find(':');

@@ -154,4 +154,18 @@ TEST_F(DownloadRestartTest, KilledMidUnpackLeavesNoIssueThatCountsAsDownloaded)
     EXPECT_TRUE(killedMidUnpack);
 }
 
+TEST_F(DownloadRestartTest, TheFirstServiceSweepsWhatKilledUnpackingsLeft)
+{
+    MagezineDao();  // makes the folder
+    std::string folder = DataRoot::applicationFolder();
+    for (const char* name : {"2011.unpack-Ab12Cd", "2012.unpack-x/pages", "2012", "notes.unpack-1"})
+        files::createDirectories(files::join(folder, name));
+    auto service = std::make_shared<DownloadService>();
+    EXPECT_FALSE(files::exists(files::join(folder, "2011.unpack-Ab12Cd")));
+    EXPECT_FALSE(files::exists(files::join(folder, "2012.unpack-x")));
+    // Issues and what the app did not make stay.
+    EXPECT_TRUE(files::exists(files::join(folder, "2012")));
+    EXPECT_TRUE(files::exists(files::join(folder, "notes.unpack-1")));
+}
+
 }  // namespace
