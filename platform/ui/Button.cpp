@@ -282,16 +282,7 @@ void Button::drawRect(DrawingContext& context, const Rect& rect)
     if (auto background = currentBackgroundImage()) {
         bool own = backgrounds_.count(state()) != 0;
         if (isHighlighted() && adjustsWhenHighlighted_ && !own) {
-            // Darkened where the picture is opaque.
-            cairo_t* cr = context.cairo();
-            cairo_push_group(cr);
-            background->draw(context, rect);
-            cairo_pattern_t* picture = cairo_pop_group(cr);
-            cairo_set_source(cr, picture);
-            cairo_paint(cr);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.35 * context.alpha());
-            cairo_mask(cr, picture);
-            cairo_pattern_destroy(picture);
+            context.drawDarkened([&] { background->draw(context, rect); });
         } else if (!isEnabled() && adjustsWhenDisabled_ && !own) {
             background->draw(context, rect, kDisabledAlpha);
         } else {

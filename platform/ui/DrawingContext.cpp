@@ -135,6 +135,18 @@ void DrawingContext::paintSource()
         cairo_paint_with_alpha(cr_, alpha_);
 }
 
+void DrawingContext::drawDarkened(const std::function<void()>& paint)
+{
+    cairo_push_group(cr_);
+    paint();
+    cairo_pattern_t* picture = cairo_pop_group(cr_);
+    cairo_set_source(cr_, picture);
+    cairo_paint(cr_);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 0.35 * alpha_);
+    cairo_mask(cr_, picture);
+    cairo_pattern_destroy(picture);
+}
+
 void DrawingContext::fillCurrent(const Color& color, bool preserve)
 {
     if (color.isInvisible() || alpha_ <= 0) {

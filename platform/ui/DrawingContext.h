@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,9 @@ public:
     void setSourceColor(const Color& color);
     // Paints the clip with the current source at the context's opacity.
     void paintSource();
+    // Draws what `paint` draws, darkened where that is opaque: a picture
+    // being pressed.
+    void drawDarkened(const std::function<void()>& paint);
 
 private:
     void fillCurrent(const Color& color, bool preserve);

@@ -105,20 +105,10 @@ void ImageView::drawRect(DrawingContext& context, const Rect& rect)
         else
             image->draw(context, target);
     };
-    if (!dimmed_) {
+    if (dimmed_)
+        context.drawDarkened(paint);
+    else
         paint();
-        return;
-    }
-    // Darkened where the picture is opaque.
-    cairo_t* cr = context.cairo();
-    cairo_push_group(cr);
-    paint();
-    cairo_pattern_t* picture = cairo_pop_group(cr);
-    cairo_set_source(cr, picture);
-    cairo_paint(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.35 * context.alpha());
-    cairo_mask(cr, picture);
-    cairo_pattern_destroy(picture);
 }
 
 }  // namespace platform

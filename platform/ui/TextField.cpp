@@ -15,40 +15,6 @@ namespace {
 
 constexpr double kClearButtonSide = 19;
 
-const Color& caretColor()
-{
-    static const Color color = Color::rgba(0.26, 0.42, 0.95);
-    return color;
-}
-
-size_t previousCharacter(const std::string& s, size_t at)
-{
-    if (at == 0)
-        return 0;
-    size_t i = at - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
-    return i;
-}
-
-size_t nextCharacter(const std::string& s, size_t at)
-{
-    if (at >= s.size())
-        return s.size();
-    size_t i = at + 1;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        ++i;
-    return i;
-}
-
-size_t characterCount(const std::string& s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 }  // namespace
 
 TextField::TextField()
@@ -66,9 +32,7 @@ void TextField::initWithFrame(const Rect& frame)
 
 void TextField::setText(const std::string& text)
 {
-    text_ = text;
-    cursor_ = text_.size();
-    marked_.clear();
+    editor_.setText(text);
     setNeedsDisplay();
 }
 
@@ -139,11 +103,10 @@ bool TextField::becomeFirstResponder()
         return false;
     if (!Control::becomeFirstResponder())
         return false;
-    editing_ = true;
+    editor_.begin();
     if (clearsOnBeginEditing_)
-        text_.clear();
-    cursor_ = text_.size();
-    marked_.clear();
+        editor_.setText("");
+    editor_.setCursor(editor_.text().size());
     setNeedsDisplay();
     if (auto d = delegate())
         d->textFieldDidBeginEditing(*this);
@@ -160,8 +123,7 @@ bool TextField::resignFirstResponder()
         return false;
     if (!Control::resignFirstResponder())
         return false;
-    editing_ = false;
-    marked_.clear();
+    editor_.end();
     setNeedsDisplay();
     if (auto d = delegate())
         d->textFieldDidEndEditing(*this);
@@ -180,24 +142,21 @@ void TextField::replace(TextRange range, const std::string& with)
 {
     if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, with))
         return;
-    range.location = std::min(range.location, text_.size());
-    range.length = std::min(range.length, text_.size() - range.location);
-    text_.replace(range.location, range.length, with);
-    cursor_ = range.location + with.size();
+    editor_.replace(range, with);
     edited();
 }
 
 void TextField::insertText(const std::string& text)
 {
-    if (!editing_)
+    if (!editor_.isEditing())
         return;
     auto self = shared_from_this();
-    marked_.clear();
+    editor_.clearMarked();
     // A field holds one line: a line end is the return key.
     size_t end = text.find_first_of("\r\n");
     std::string line = text.substr(0, end);
     if (!line.empty())
-        replace({cursor_, 0}, line);
+        replace({editor_.cursor(), 0}, line);
     if (end != std::string::npos && isFirstResponder())
         pressedReturn();
     setNeedsDisplay();
@@ -205,45 +164,34 @@ void TextField::insertText(const std::string& text)
 
 void TextField::deleteBackward()
 {
-    if (!editing_ || !marked_.empty() || cursor_ == 0)
+    auto range = editor_.characterBeforeCursor();
+    if (!editor_.isEditing() || !range)
         return;
     auto self = shared_from_this();
-    size_t from = previousCharacter(text_, cursor_);
-    replace({from, cursor_ - from}, "");
+    replace(*range, "");
 }
 
 void TextField::setMarkedText(const std::string& text, int)
 {
-    if (!editing_)
+    if (!editor_.isEditing())
         return;
-    marked_ = text;
+    editor_.setMarked(text);
     setNeedsDisplay();
 }
 
 void TextField::keyPressed(Key key)
 {
-    switch (key) {
-    case Key::Left:
-        cursor_ = previousCharacter(text_, cursor_);
-        break;
-    case Key::Right:
-        cursor_ = nextCharacter(text_, cursor_);
-        break;
-    case Key::Home:
-    case Key::Up:
-        cursor_ = 0;
-        break;
-    case Key::End:
-    case Key::Down:
-        cursor_ = text_.size();
-        break;
-    case Key::Delete:
-        if (cursor_ < text_.size()) {
+    // One line: up and down go to its ends.
+    if (key == Key::Up)
+        key = Key::Home;
+    else if (key == Key::Down)
+        key = Key::End;
+    if (key == Key::Delete) {
+        if (auto range = editor_.characterAfterCursor()) {
             auto self = shared_from_this();
-            replace({cursor_, nextCharacter(text_, cursor_) - cursor_}, "");
+            replace(*range, "");
         }
-        break;
-    default:
+    } else if (!editor_.moveCursor(key)) {
         return;
     }
     setNeedsDisplay();
@@ -265,14 +213,15 @@ void TextField::pressedReturn()
 
 bool TextField::showsClearButton() const
 {
-    bool hasText = !text_.empty();
+    bool editing = editor_.isEditing();
+    bool hasText = !editor_.text().empty();
     switch (clearButtonMode_) {
     case ViewMode::Never:
         return false;
     case ViewMode::WhileEditing:
-        return editing_ && hasText;
+        return editing && hasText;
     case ViewMode::UnlessEditing:
-        return !editing_ && hasText;
+        return !editing && hasText;
     case ViewMode::Always:
         return hasText;
     }
@@ -293,9 +242,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event)
     if (showsClearButton() && clearButtonRectForBounds(bounds()).insetBy(-6, -6).contains(p)) {
         auto d = delegate();
         if (!d || d->textFieldShouldClear(*this)) {
-            text_.clear();
-            cursor_ = 0;
-            marked_.clear();
+            editor_.setText("");
             edited();
         }
     }
@@ -336,9 +283,9 @@ Rect TextField::textRectForBounds(const Rect& b) const
 std::string TextField::shownText() const
 {
     if (!secure_)
-        return text_;
+        return editor_.text();
     std::string dots;
-    for (size_t i = 0, n = characterCount(text_); i < n; ++i)
+    for (size_t i = 0, n = TextEditing::characterCount(editor_.text()); i < n; ++i)
         dots += "●";
     return dots;
 }
@@ -346,7 +293,8 @@ std::string TextField::shownText() const
 std::optional<Rect> TextField::textInputRect() const
 {
     Rect r = textRectForBounds(bounds());
-    std::string before = secure_ ? std::string() : text_.substr(0, std::min(cursor_, text_.size()));
+    const std::string& text = editor_.text();
+    std::string before = secure_ ? std::string() : text.substr(0, std::min(editor_.cursor(), text.size()));
     double x = std::min(r.maxX(), r.x() + TextLayout::measure(before, font_).width);
     double h = font_.lineHeight();
     return convertRectToView({x, r.midY() - h / 2, 2, h}, nullptr);
@@ -400,10 +348,13 @@ void TextField::drawRect(DrawingContext& context, const Rect&)
     double lineHeight = font_.lineHeight();
     double y = r.midY() - lineHeight / 2;
     std::string shown = shownText();
-    size_t cursor = secure_ ? std::string("●").size() * characterCount(text_.substr(0, cursor_)) : cursor_;
+    const std::string& marked = editor_.marked();
+    size_t cursor = editor_.cursor();
+    if (secure_)
+        cursor = std::string("●").size() * TextEditing::characterCount(editor_.text().substr(0, cursor));
     std::string before = shown.substr(0, cursor);
     std::string after = shown.substr(cursor);
-    std::string all = before + marked_ + after;
+    std::string all = before + marked + after;
 
     context.save();
     context.clipToRect(r.insetBy(0, -2));
@@ -411,10 +362,10 @@ void TextField::drawRect(DrawingContext& context, const Rect&)
         layout_.set(placeholder_, font_, r.width(), 0, LineBreakMode::TailTruncation, alignment_, 1);
         layout_.draw(context, {r.x(), y}, Color::white(0.7));
     }
-    double caretX = TextLayout::measure(before + marked_, font_).width;
+    double caretX = TextLayout::measure(before + marked, font_).width;
     double width = TextLayout::measure(all, font_).width;
     double shift = 0;
-    if (editing_ && caretX > r.width() - 2)
+    if (editor_.isEditing() && caretX > r.width() - 2)
         shift = caretX - r.width() + 2;
     double x = r.x() - shift;
     if (width < r.width()) {
@@ -427,14 +378,14 @@ void TextField::drawRect(DrawingContext& context, const Rect&)
         layout_.set(all, font_, 0, 0, LineBreakMode::Clip, TextAlignment::Left, 1);
         layout_.draw(context, {x, y}, isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5));
     }
-    if (!marked_.empty()) {
+    if (!marked.empty()) {
         double from = x + TextLayout::measure(before, font_).width;
         double to = x + caretX;
-        context.setFillColor(caretColor().withAlpha(0.8));
+        context.setFillColor(TextEditing::caretColor().withAlpha(0.8));
         context.fillRect({from, y + lineHeight, to - from, 1.5});
     }
-    if (editing_) {
-        context.setFillColor(caretColor());
+    if (editor_.isEditing()) {
+        context.setFillColor(TextEditing::caretColor());
         context.fillRect({std::round((x + caretX) * 2) / 2, y - 1, 2, lineHeight + 2});
     }
     context.restore();

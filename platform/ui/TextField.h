@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextLayout.h"
 
@@ -47,7 +48,7 @@ public:
     ~TextField() override;
     void initWithFrame(const Rect& frame) override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
@@ -68,10 +69,10 @@ public:
     void setClearsOnBeginEditing(bool on) { clearsOnBeginEditing_ = on; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool on);
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return editor_.isEditing(); }
     // Where typing goes, in bytes of the text.
-    size_t cursor() const { return cursor_; }
-    const std::string& markedText() const { return marked_; }
+    size_t cursor() const { return editor_.cursor(); }
+    const std::string& markedText() const { return editor_.marked(); }
 
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
@@ -91,7 +92,7 @@ public:
 
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
-    std::string textContent() const override { return text_; }
+    std::string textContent() const override { return editor_.text(); }
     void connectInterface(InterfaceConnections& connections) override;
 
 private:
@@ -102,10 +103,8 @@ private:
     void edited();
     void drawBorder(DrawingContext& context, const Rect& bounds);
 
-    std::string text_;
+    TextEditing editor_;
     std::string placeholder_;
-    std::string marked_;
-    size_t cursor_ = 0;
     Font font_;
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;
@@ -114,7 +113,6 @@ private:
     ViewMode clearButtonMode_ = ViewMode::Never;
     bool clearsOnBeginEditing_ = false;
     bool secure_ = false;
-    bool editing_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
     mutable TextLayout layout_;
 };

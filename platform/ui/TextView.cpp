@@ -26,26 +26,6 @@ const Color& linkColor()
 int units(double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); }
 double points(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
-size_t previousCharacter(const std::string& s, size_t at)
-{
-    if (at == 0)
-        return 0;
-    size_t i = at - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
-    return i;
-}
-
-size_t nextCharacter(const std::string& s, size_t at)
-{
-    if (at >= s.size())
-        return s.size();
-    size_t i = at + 1;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        ++i;
-    return i;
-}
-
 bool overlaps(const std::vector<TextView::Link>& links, size_t from, size_t length)
 {
     return std::any_of(links.begin(), links.end(), [&](const TextView::Link& l) {
@@ -135,10 +115,8 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate)
 
 void TextView::setText(const std::string& text)
 {
-    text_ = text;
-    cursor_ = text_.size();
-    marked_.clear();
-    links_ = !editable_ && detectors_ ? detectLinks(text_, detectors_) : std::vector<Link>{};
+    editor_.setText(text);
+    links_ = !editable_ && detectors_ ? detectLinks(editor_.text(), detectors_) : std::vector<Link>{};
     dirty_ = true;
     relayout();
 }
@@ -168,7 +146,7 @@ void TextView::setEditable(bool editable)
     if (!editable && isFirstResponder())
         resignFirstResponder();
     editable_ = editable;
-    links_ = !editable_ && detectors_ ? detectLinks(text_, detectors_) : std::vector<Link>{};
+    links_ = !editable_ && detectors_ ? detectLinks(editor_.text(), detectors_) : std::vector<Link>{};
     dirty_ = true;
     relayout();
 }
@@ -176,7 +154,7 @@ void TextView::setEditable(bool editable)
 void TextView::setDataDetectorTypes(unsigned types)
 {
     detectors_ = types;
-    links_ = !editable_ && detectors_ ? detectLinks(text_, detectors_) : std::vector<Link>{};
+    links_ = !editable_ && detectors_ ? detectLinks(editor_.text(), detectors_) : std::vector<Link>{};
     dirty_ = true;
     relayout();
 }
@@ -192,10 +170,7 @@ void TextView::relayout()
     layoutWidth_ = width;
     if (!layout_)
         layout_ = pango_layout_new(TextLayout::pangoContext());
-    std::string shown = text_;
-    size_t at = std::min(cursor_, text_.size());
-    if (!marked_.empty())
-        shown.insert(at, marked_);
+    std::string shown = editor_.composedText();
     pango_layout_set_text(layout_, shown.c_str(), static_cast<int>(shown.size()));
     pango_layout_set_font_description(layout_, font_.description());
     pango_layout_set_width(layout_, units(width));
@@ -218,8 +193,8 @@ void TextView::relayout()
             link.range.location, link.range.length);
         span(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), link.range.location, link.range.length);
     }
-    if (!marked_.empty())
-        span(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), at, marked_.size());
+    if (!editor_.marked().empty())
+        span(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), editor_.cursor(), editor_.marked().size());
     pango_layout_set_attributes(layout_, attributes);
     pango_attr_list_unref(attributes);
     PangoRectangle logical;
@@ -254,7 +229,7 @@ std::optional<Rect> TextView::rectOfLink(size_t index)
     const Link& link = links_[index];
     PangoRectangle first, last;
     pango_layout_index_to_pos(layout_, static_cast<int>(link.range.location), &first);
-    pango_layout_index_to_pos(layout_, static_cast<int>(previousCharacter(text_, link.range.location + link.range.length)),
+    pango_layout_index_to_pos(layout_, static_cast<int>(TextEditing::previousCharacter(editor_.text(), link.range.location + link.range.length)),
         &last);
     double x0 = points(first.x) + kTextInset, y0 = points(first.y) + kTextInset;
     double x1 = last.y == first.y ? points(last.x + last.width) + kTextInset : bounds().width() - kTextInset;
@@ -266,7 +241,7 @@ Rect TextView::caretRect() const
     if (!layout_)
         return {kTextInset, kTextInset, 2, font_.lineHeight()};
     PangoRectangle strong;
-    size_t at = std::min(cursor_, text_.size()) + marked_.size();
+    size_t at = editor_.cursor() + editor_.marked().size();
     pango_layout_get_cursor_pos(layout_, static_cast<int>(at), &strong, nullptr);
     double h = strong.height > 0 ? points(strong.height) : font_.lineHeight();
     return {points(strong.x) + kTextInset, points(strong.y) + kTextInset, 2, h};
@@ -293,8 +268,7 @@ bool TextView::becomeFirstResponder()
         return false;
     if (!ScrollView::becomeFirstResponder())
         return false;
-    editing_ = true;
-    marked_.clear();
+    editor_.begin();
     setNeedsDisplay();
     if (auto d = delegate())
         d->textViewDidBeginEditing(*this);
@@ -310,9 +284,7 @@ bool TextView::resignFirstResponder()
         return false;
     if (!ScrollView::resignFirstResponder())
         return false;
-    editing_ = false;
-    if (!marked_.empty()) {
-        marked_.clear();
+    if (editor_.end()) {
         dirty_ = true;
         relayout();
     }
@@ -327,10 +299,7 @@ void TextView::replace(TextRange range, const std::string& with)
     auto self = shared_from_this();
     if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, with))
         return;
-    range.location = std::min(range.location, text_.size());
-    range.length = std::min(range.length, text_.size() - range.location);
-    text_.replace(range.location, range.length, with);
-    cursor_ = range.location + with.size();
+    editor_.replace(range, with);
     dirty_ = true;
     relayout();
     scrollToCaret();
@@ -341,55 +310,37 @@ void TextView::replace(TextRange range, const std::string& with)
 
 void TextView::insertText(const std::string& text)
 {
-    if (!editing_ || text.empty())
+    if (!editor_.isEditing() || text.empty())
         return;
-    if (!marked_.empty()) {
-        marked_.clear();
+    if (editor_.clearMarked())
         dirty_ = true;
-    }
-    replace({cursor_, 0}, text == "\r" ? "\n" : text);
+    replace({editor_.cursor(), 0}, text == "\r" ? "\n" : text);
 }
 
 void TextView::deleteBackward()
 {
-    if (!editing_ || !marked_.empty() || cursor_ == 0)
-        return;
-    size_t from = previousCharacter(text_, cursor_);
-    replace({from, cursor_ - from}, "");
+    if (auto range = editor_.characterBeforeCursor(); range && editor_.isEditing())
+        replace(*range, "");
 }
 
 void TextView::setMarkedText(const std::string& text, int)
 {
-    if (!editing_)
+    if (!editor_.isEditing())
         return;
-    marked_ = text;
+    editor_.setMarked(text);
     dirty_ = true;
     relayout();
 }
 
 void TextView::keyPressed(Key key)
 {
-    switch (key) {
-    case Key::Left:
-        cursor_ = previousCharacter(text_, cursor_);
-        break;
-    case Key::Right:
-        cursor_ = nextCharacter(text_, cursor_);
-        break;
-    case Key::Home:
-        cursor_ = 0;
-        break;
-    case Key::End:
-        cursor_ = text_.size();
-        break;
-    case Key::Delete:
-        if (editing_ && cursor_ < text_.size())
-            replace({cursor_, nextCharacter(text_, cursor_) - cursor_}, "");
-        return;
-    default:
+    if (key == Key::Delete) {
+        if (auto range = editor_.characterAfterCursor(); range && editor_.isEditing())
+            replace(*range, "");
         return;
     }
-    setNeedsDisplay();
+    if (editor_.moveCursor(key))
+        setNeedsDisplay();
 }
 
 // --- Touches and drawing ------------------------------------------------------------------
@@ -410,13 +361,13 @@ void TextView::touchesEnded(const TouchSet& touches, const Event&)
             }
         return;
     }
-    bool wasEditing = editing_;
+    bool wasEditing = editor_.isEditing();
     if (!becomeFirstResponder())
         return;
     if (!wasEditing) {
-        cursor_ = text_.size();
+        editor_.setCursor(editor_.text().size());
     } else if (auto index = indexAt(p)) {
-        cursor_ = std::min(*index, text_.size());
+        editor_.setCursor(*index);
     }
     setNeedsDisplay();
 }
@@ -432,8 +383,8 @@ void TextView::drawRect(DrawingContext& context, const Rect&)
     cairo_move_to(cr, kTextInset, kTextInset);
     pango_cairo_show_layout(cr, layout_);
     cairo_restore(cr);
-    if (editing_) {
-        context.setFillColor(Color::rgba(0.26, 0.42, 0.95));
+    if (editor_.isEditing()) {
+        context.setFillColor(TextEditing::caretColor());
         context.fillRect(caretRect());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextLayout.h"
 
@@ -58,7 +59,7 @@ public:
     ~TextView() override;
     void initWithFrame(const Rect& frame) override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     void setText(const std::string& text);
     const Font& font() const { return font_; }
     void setFont(const Font& font);
@@ -70,8 +71,8 @@ public:
     void setEditable(bool editable);
     unsigned dataDetectorTypes() const { return detectors_; }
     void setDataDetectorTypes(unsigned types);
-    bool isEditing() const { return editing_; }
-    size_t cursor() const { return cursor_; }
+    bool isEditing() const { return editor_.isEditing(); }
+    size_t cursor() const { return editor_.cursor(); }
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
     std::shared_ptr<TextViewDelegate> delegate() const { return textDelegate_.lock(); }
@@ -95,7 +96,7 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void layoutSubviews() override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
-    std::string textContent() const override { return text_; }
+    std::string textContent() const override { return editor_.text(); }
     void connectInterface(InterfaceConnections& connections) override;
 
 private:
@@ -105,14 +106,11 @@ private:
     void scrollToCaret();
     std::optional<size_t> indexAt(Point contentPoint) const;
 
-    std::string text_;
-    std::string marked_;
-    size_t cursor_ = 0;
+    TextEditing editor_;
     Font font_;
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
-    bool editing_ = false;
     unsigned detectors_ = DataDetectorTypeNone;
     std::vector<Link> links_;
     std::weak_ptr<TextViewDelegate> textDelegate_;

@@ -1,6 +1,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UrlOpener.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "tests/support/UiTestSupport.h"
@@ -192,6 +193,29 @@ TEST_F(TextInputTest, ATextViewTakesLinesAndTellsItsDelegate)
         input_->press(Key::Return);
     EXPECT_GT(text->contentSize().height, 100);
     EXPECT_GT(text->contentOffset().y, 0);  // the caret stays in sight
+}
+
+TEST(TextEditing, TheCaretStepsOverWholeCharactersAndTheCompositionWaitsAtIt)
+{
+    TextEditing editor;
+    editor.setText("杂志ab");
+    EXPECT_EQ(editor.cursor(), 8u);
+    EXPECT_TRUE(editor.moveCursor(Key::Left));
+    EXPECT_TRUE(editor.moveCursor(Key::Left));
+    EXPECT_TRUE(editor.moveCursor(Key::Left));
+    EXPECT_EQ(editor.cursor(), 3u);
+    EXPECT_EQ(editor.characterBeforeCursor(), (TextRange{0, 3}));
+    EXPECT_EQ(editor.characterAfterCursor(), (TextRange{3, 3}));
+    EXPECT_FALSE(editor.moveCursor(Key::Up));
+    editor.setMarked("shu");
+    EXPECT_EQ(editor.composedText(), "杂shu志ab");
+    EXPECT_FALSE(editor.characterBeforeCursor());
+    editor.clearMarked();
+    editor.replace({3, 99}, "书");
+    EXPECT_EQ(editor.text(), "杂书");
+    EXPECT_EQ(editor.cursor(), 6u);
+    EXPECT_FALSE(editor.characterAfterCursor());
+    EXPECT_EQ(TextEditing::characterCount(editor.text()), 2u);
 }
 
 TEST(TextViewLinks, DetectsWebAndMailAddressesAndTelephoneNumbers)
