@@ -6,12 +6,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/ImageEncoding.h"
 #include "platform/ui/Window.h"
 #include "platform/web/Url.h"
 #include "platform/web/WebView.h"
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -39,35 +39,21 @@ struct Article {
 // A JPEG picture of w x h pixels: a colour with a darker disc.
 void writePicture(const std::string& path, int w, int h, int r, int g, int b)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-    while (info.next_scanline < info.image_height) {
-        int y = static_cast<int>(info.next_scanline);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
         for (int x = 0; x < w; ++x) {
             int dx = x - w / 2, dy = y - h / 2;
             double k = dx * dx + dy * dy < h * h / 9 ? 0.5 : 1.0;
-            row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(r * k);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(g * k);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>(b * k);
+            auto channel = [k](int value) { return static_cast<uint32_t>(static_cast<unsigned char>(value * k)); };
+            row[x] = channel(r) << 16 | channel(g) << 8 | channel(b);
         }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    cairo_surface_mark_dirty(surface);
+    files::writeFileAtomically(path, jpegData(surface, 85));
+    cairo_surface_destroy(surface);
 }
 
 const Article& article()

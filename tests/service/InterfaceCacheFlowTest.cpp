@@ -7,11 +7,11 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpRequest.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/SampleCatalogueServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <thread>
@@ -271,7 +271,7 @@ class ValidatingServer {
 public:
     ValidatingServer()
     {
-        http_.Get("/list", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.http().Get("/list", [this](const httplib::Request& request, httplib::Response& response) {
             ++requests_;
             std::string tag = request.get_header_value("If-None-Match");
             {
@@ -288,17 +288,12 @@ public:
             }
             response.set_content("[\"stored\"]", "application/json");
         });
-        http_.set_keep_alive_max_count(1);  // no idle connection holds up stop()
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        // Bound and listening already: connections wait until the loop runs.
-        thread_ = std::thread([this] { http_.listen_after_bind(); });
+        server_.http().set_keep_alive_max_count(1);  // no idle connection holds up stop()
+        server_.start();
     }
-    ~ValidatingServer()
-    {
-        http_.stop();
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/list?phpsessid=x"; }
+    // Stopped before what the handler writes goes.
+    ~ValidatingServer() { server_.stop(); }
+    std::string url() const { return server_.url("/list?phpsessid=x"); }
     int requests() const { return requests_.load(); }
     std::string lastIfNoneMatch() const
     {
@@ -307,9 +302,7 @@ public:
     }
 
 private:
-    httplib::Server http_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LoopbackServer server_;
     std::atomic<int> requests_{0};
     mutable std::mutex mutex_;
     std::string lastIfNoneMatch_;

@@ -1,18 +1,12 @@
 #include "tests/service/ScriptedServer.h"
 
 #include "platform/core/RunLoop.h"
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <chrono>
-#include <thread>
+#include "tests/support/LoopbackServer.h"
 
 namespace servicetest {
 
 struct ScriptedServer::Impl {
-    httplib::Server http;
-    std::thread thread;
+    testsupport::LoopbackServer server;
     Script script;
     mutable std::mutex lock;
     std::vector<Received> received;
@@ -22,7 +16,7 @@ ScriptedServer::ScriptedServer(Script script)
     : impl_(std::make_unique<Impl>())
 {
     impl_->script = std::move(script);
-    impl_->http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->server.http().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         Received request;
         request.path = req.path;
         request.target = req.target;
@@ -41,24 +35,13 @@ ScriptedServer::ScriptedServer(Script script)
         res.set_content(answer.body, "application/json; charset=utf-8");
     });
     // One request per connection, so that stopping never waits on an idle one.
-    impl_->http.set_keep_alive_max_count(1);
-    int port = impl_->http.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-        ADD_FAILURE() << "the scripted server cannot listen";
-        return;
-    }
-    baseUrl_ = "http://127.0.0.1:" + std::to_string(port);
-    impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
-    while (!impl_->http.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->server.http().set_keep_alive_max_count(1);
+    if (impl_->server.start())
+        baseUrl_ = impl_->server.baseUrl();
 }
 
-ScriptedServer::~ScriptedServer()
-{
-    impl_->http.stop();
-    if (impl_->thread.joinable())
-        impl_->thread.join();
-}
+// Stopped before the script and the log it uses go.
+ScriptedServer::~ScriptedServer() { impl_->server.stop(); }
 
 std::vector<ScriptedServer::Received> ScriptedServer::received() const
 {

@@ -1,19 +1,14 @@
 #include "tests/store/PackageServer.h"
 
-#include <httplib.h>
-
-#include <gtest/gtest.h>
+#include "tests/support/LoopbackServer.h"
 
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace storetest {
 
 struct PackageServer::State {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    testsupport::LoopbackServer server;
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const std::string>> bodies;
 };
@@ -22,7 +17,7 @@ PackageServer::PackageServer()
     : state_(std::make_unique<State>())
 {
     State* state = state_.get();
-    state->server.Get(R"(/.*)", [state](const httplib::Request& request, httplib::Response& response) {
+    state->server.http().Get(R"(/.*)", [state](const httplib::Request& request, httplib::Response& response) {
         std::shared_ptr<const std::string> body;
         {
             std::lock_guard lock(state->mutex);
@@ -36,20 +31,12 @@ PackageServer::PackageServer()
         }
         response.set_content(*body, "application/zip");
     });
-    state->server.set_keep_alive_max_count(1);
-    state->port = state->server.bind_to_any_port("127.0.0.1");
-    if (state->port <= 0)
-        ADD_FAILURE() << "the package server cannot bind";
-    state->thread = std::thread([state] { state->server.listen_after_bind(); });
-    while (state->port > 0 && !state->server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state->server.http().set_keep_alive_max_count(1);
+    state->server.start();
 }
 
-PackageServer::~PackageServer()
-{
-    state_->server.stop();
-    state_->thread.join();
-}
+// Stopped before the bodies its handler reads go.
+PackageServer::~PackageServer() { state_->server.stop(); }
 
 void PackageServer::serve(const std::string& path, std::string bytes)
 {
@@ -59,7 +46,7 @@ void PackageServer::serve(const std::string& path, std::string bytes)
 
 std::string PackageServer::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
+    return state_->server.url(path);
 }
 
 }  // namespace storetest

@@ -71,4 +71,26 @@ void UiTest::addInterfaceFile(const std::string& name, const std::string& json)
         platform::files::join(resources_->path(), "interfaces/" + name + ".json"), json);
 }
 
+std::shared_ptr<platform::Image> makePicture(int w, int h, const std::function<uint32_t(int x, int y)>& rgb)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            row[x] = 0xff000000u | (rgb(x, y) & 0xffffffu);
+    }
+    cairo_surface_mark_dirty(surface);
+    auto picture = platform::Image::fromSurface(surface, 1);
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+std::shared_ptr<platform::Image> solidPicture(int w, int h, uint32_t rgb)
+{
+    return makePicture(w, h, [rgb](int, int) { return rgb; });
+}
+
 }  // namespace testsupport

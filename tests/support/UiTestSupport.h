@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ protected:
     std::shared_ptr<platform::Image> lastRender_;
     std::unique_ptr<TempDir> resources_;
 };
+
+// An opaque picture of w x h pixels at scale 1, each pixel the colour
+// `rgb(x, y)` gives as 0xRRGGBB; platform/ui/ImageEncoding makes a file of it.
+std::shared_ptr<platform::Image> makePicture(int w, int h, const std::function<uint32_t(int x, int y)>& rgb);
+// A picture of one colour (0xRRGGBB).
+std::shared_ptr<platform::Image> solidPicture(int w, int h, uint32_t rgb);
 
 // Channels of a pixel.
 inline int red(uint32_t argb) { return (argb >> 16) & 0xff; }

@@ -1,7 +1,8 @@
 #include "tools/catalogue-server/Artwork.h"
 
+#include "platform/ui/ImageEncoding.h"
+
 #include <cairo.h>
-#include <jpeglib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -194,66 +195,20 @@ SurfacePtr drawCard(const Card& card)
     return surface;
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 std::string renderJpeg(const Card& card, int quality)
 {
     std::lock_guard<std::mutex> guard(drawingLock());
     SurfacePtr surface = drawCard(card);
-    const int width = cairo_image_surface_get_width(surface.get());
-    const int height = cairo_image_surface_get_height(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
-
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        // Cairo keeps premultiplied native-endian ARGB; JPEG has no alpha, so
-        // transparent corners come out white.
-        const auto* in = reinterpret_cast<const uint32_t*>(pixels + info.next_scanline * stride);
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = in[x];
-            unsigned a = p >> 24;
-            unsigned channel[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
-            for (int k = 0; k < 3; ++k)
-                row[static_cast<std::size_t>(x) * 3 + k] = static_cast<unsigned char>(channel[k] + (255 - a));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return out;
+    return platform::jpegData(surface.get(), quality);
 }
 
 std::string renderPng(const Card& card)
 {
     std::lock_guard<std::mutex> guard(drawingLock());
     SurfacePtr surface = drawCard(card);
-    std::string out;
-    cairo_surface_write_to_png_stream(surface.get(), appendBytes, &out);
-    return out;
+    return platform::pngData(surface.get());
 }
 
 }  // namespace catalogue

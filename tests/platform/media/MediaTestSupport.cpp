@@ -1,66 +1,21 @@
 #include "tests/platform/media/MediaTestSupport.h"
 
-#include <cairo.h>
-#include <jpeglib.h>
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageEncoding.h"
+#include "tests/support/UiTestSupport.h"
 
-#include <cstdlib>
-#include <vector>
+#include <cairo.h>
 
 namespace mediatest {
 
-namespace {
-
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
-
 std::string solidPng(int width, int height, uint32_t rgb)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(surface, append, &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
+    return platform::pngData(testsupport::solidPicture(width, height, rgb)->surface());
 }
 
 std::string solidJpeg(int width, int height, uint32_t rgb)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[x * 3] = (rgb >> 16) & 0xff;
-        row[x * 3 + 1] = (rgb >> 8) & 0xff;
-        row[x * 3 + 2] = rgb & 0xff;
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return bytes;
+    return platform::jpegData(testsupport::solidPicture(width, height, rgb)->surface(), 75);
 }
 
 std::string ean13WithCheckDigit(const std::string& digits)

@@ -3,39 +3,23 @@
 #include "platform/net/HttpClient.h"
 
 #include <random>
+#include <thread>
 
 namespace nettest {
 
 TestServer::TestServer()
 {
     // Short, so that stopping does not wait long for idle connections.
-    server_.set_keep_alive_timeout(1);
+    http().set_keep_alive_timeout(1);
 }
 
 TestServer::~TestServer() { stop(); }
-
-void TestServer::start()
-{
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // Stopping before the loop runs would be missed.
-    while (!server_.is_running())
-        std::this_thread::yield();
-}
 
 void TestServer::stop()
 {
     stopping_ = true;
     wake();
-    if (thread_.joinable()) {
-        server_.stop();
-        thread_.join();
-    }
-}
-
-std::string TestServer::url(const std::string& path) const
-{
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    LoopbackServer::stop();
 }
 
 bool TestServer::waitUntil(const std::function<bool()>& ready, double seconds)

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpRequest.h"
 #include "platform/core/RunLoop.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <httplib.h>
@@ -12,24 +13,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace nettest {
 
-// A cpp-httplib server on 127.0.0.1 and a port of its own. Routes are added
-// to http() before start(). Handlers that hold a reply back wait with
-// waitUntil(), which also ends when the server stops.
-class TestServer {
+// The loopback server of the network tests. Handlers that hold a reply back
+// wait with waitUntil(), which also ends when the server stops.
+class TestServer : public testsupport::LoopbackServer {
 public:
     TestServer();
     ~TestServer();
 
-    httplib::Server& http() { return server_; }
-    void start();
     void stop();
-    std::string url(const std::string& path) const;
-    int port() const { return port_; }
 
     bool waitUntil(const std::function<bool()>& ready, double seconds = 10.0);
     // Wakes the handlers' waits and the test's run loop.
@@ -37,9 +32,6 @@ public:
     bool stopping() const { return stopping_; }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -2,10 +2,9 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageEncoding.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/UiTestSupport.h"
-
-#include <jpeglib.h>
 
 #include <cstdio>
 
@@ -19,47 +18,11 @@ namespace {
 // A PNG of one colour (RGB 0-255), w x h pixels.
 void writePng(const std::string& path, int w, int h, int r, int g, int b)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
+    auto picture = testsupport::solidPicture(w, h, static_cast<uint32_t>(r << 16 | g << 8 | b));
+    ASSERT_TRUE(files::writeFileAtomically(path, pngData(picture->surface())));
 }
 
-std::string jpegBytes(int w, int h)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[static_cast<size_t>(x) * 3] = 20;
-        row[static_cast<size_t>(x) * 3 + 1] = 200;
-        row[static_cast<size_t>(x) * 3 + 2] = 40;
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return bytes;
-}
+std::string jpegBytes(int w, int h) { return jpegData(testsupport::solidPicture(w, h, 0x14c828)->surface(), 95); }
 
 class ImageTest : public testsupport::UiTest {
 protected:

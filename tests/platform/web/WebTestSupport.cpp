@@ -1,9 +1,9 @@
 #include "tests/platform/web/WebTestSupport.h"
 
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageEncoding.h"
 #include "platform/web/CookieStore.h"
 #include "platform/web/WebDocument.h"
-
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,37 +21,13 @@ const char* const kBridgeScript =
 
 void writeJpeg(const std::string& path, int w, int h, int r, int g, int b)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-    while (info.next_scanline < info.image_height) {
-        int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            bool band = std::abs(x - y * w / h) < w / 10;
-            double k = band ? 0.55 : 1.0;
-            row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(r * k);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(g * k);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>(b * k);
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<char*>(out), static_cast<std::streamsize>(size));
-    std::free(out);
+    auto picture = testsupport::makePicture(w, h, [&](int x, int y) {
+        bool band = std::abs(x - y * w / h) < w / 10;
+        double k = band ? 0.55 : 1.0;
+        auto channel = [k](int value) { return static_cast<uint32_t>(static_cast<unsigned char>(value * k)); };
+        return channel(r) << 16 | channel(g) << 8 | channel(b);
+    });
+    std::ofstream(path, std::ios::binary) << jpegData(picture->surface(), 90);
 }
 
 std::string articleHtml(const std::vector<ArticleBlock>& blocks, const std::string& textColor, int fontSize)
