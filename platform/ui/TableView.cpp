@@ -299,12 +299,18 @@ int TableView::numberOfSections()
     return static_cast<int>(sections_.size());
 }
 
-int TableView::numberOfRowsInSection(int section)
+const TableView::Section* TableView::loadedSection(int section)
 {
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return 0;
-    return static_cast<int>(sections_[static_cast<size_t>(section)].rowHeights.size());
+        return nullptr;
+    return &sections_[static_cast<size_t>(section)];
+}
+
+int TableView::numberOfRowsInSection(int section)
+{
+    const Section* s = loadedSection(section);
+    return s ? static_cast<int>(s->rowHeights.size()) : 0;
 }
 
 bool TableView::validRow(const IndexPath& ip) const
@@ -315,29 +321,20 @@ bool TableView::validRow(const IndexPath& ip) const
 
 Rect TableView::rectForSection(int section)
 {
-    ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return {};
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().width(), s.height};
+    const Section* s = loadedSection(section);
+    return s ? Rect{0, s->top, bounds().width(), s->height} : Rect{};
 }
 
 Rect TableView::rectForHeaderInSection(int section)
 {
-    ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return {};
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().width(), s.headerHeight};
+    const Section* s = loadedSection(section);
+    return s ? Rect{0, s->top, bounds().width(), s->headerHeight} : Rect{};
 }
 
 Rect TableView::rectForFooterInSection(int section)
 {
-    ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return {};
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top + s.height - s.footerHeight, bounds().width(), s.footerHeight};
+    const Section* s = loadedSection(section);
+    return s ? Rect{0, s->top + s->height - s->footerHeight, bounds().width(), s->footerHeight} : Rect{};
 }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& ip)

@@ -155,6 +155,8 @@ private:
     };
 
     void ensureLoaded();
+    // The section, filled in first; none outside the table.
+    const Section* loadedSection(int section);
     void buildGeometry();
     void layoutRows();
     void placeCell(const IndexPath& indexPath, const Rect& frame, bool animateIfSameRow);
