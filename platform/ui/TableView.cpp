@@ -200,26 +200,17 @@ void TableView::setBackgroundView(std::shared_ptr<View> view)
     setNeedsDisplay();
 }
 
-void TableView::setTableHeaderView(std::shared_ptr<View> view)
-{
-    if (tableHeaderView_)
-        tableHeaderView_->removeFromSuperview();
-    tableHeaderView_ = std::move(view);
-    if (tableHeaderView_)
-        addSubview(tableHeaderView_);
-    if (loaded_)
-        reloadData();
-    else
-        setNeedsLayout();
-}
+void TableView::setTableHeaderView(std::shared_ptr<View> view) { replaceEndView(tableHeaderView_, std::move(view)); }
 
-void TableView::setTableFooterView(std::shared_ptr<View> view)
+void TableView::setTableFooterView(std::shared_ptr<View> view) { replaceEndView(tableFooterView_, std::move(view)); }
+
+void TableView::replaceEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view)
 {
-    if (tableFooterView_)
-        tableFooterView_->removeFromSuperview();
-    tableFooterView_ = std::move(view);
-    if (tableFooterView_)
-        addSubview(tableFooterView_);
+    if (slot)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot)
+        addSubview(slot);
     if (loaded_)
         reloadData();
     else

@@ -154,6 +154,8 @@ private:
         std::optional<std::string> footerTitle;
     };
 
+    // The table header or footer view.
+    void replaceEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
     void ensureLoaded();
     // The section, filled in first; none outside the table.
     const Section* loadedSection(int section);
