@@ -24,6 +24,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TouchCountGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 #include <nlohmann/json.hpp>
@@ -751,19 +752,14 @@ void applyRecognizer(GestureRecognizer& g, Properties& p)
         g.setCancelsTouchesInView(boolean(*x, "cancelsTouchesInView"));
     if (auto* x = p["delaysTouchesBegan"])
         g.setDelaysTouchesBegan(boolean(*x, "delaysTouchesBegan"));
-    if (auto* tap = dynamic_cast<TapGestureRecognizer*>(&g)) {
+    if (auto* tap = dynamic_cast<TapGestureRecognizer*>(&g))
         if (auto* x = p["taps"])
             tap->setNumberOfTapsRequired(static_cast<int>(number(*x, "taps")));
-        if (auto* x = p["touches"])
-            tap->setNumberOfTouchesRequired(static_cast<int>(number(*x, "touches")));
-    }
     if (auto* press = dynamic_cast<LongPressGestureRecognizer*>(&g)) {
         if (auto* x = p["minimumPressDuration"])
             press->setMinimumPressDuration(number(*x, "minimumPressDuration"));
         if (auto* x = p["allowableMovement"])
             press->setAllowableMovement(number(*x, "allowableMovement"));
-        if (auto* x = p["touches"])
-            press->setNumberOfTouchesRequired(static_cast<int>(number(*x, "touches")));
     }
     if (auto* swipe = dynamic_cast<SwipeGestureRecognizer*>(&g)) {
         static const std::map<std::string, unsigned> ways{{"right", SwipeGestureRecognizer::Right},
@@ -778,9 +774,10 @@ void applyRecognizer(GestureRecognizer& g, Properties& p)
                 d = choice(*x, ways, "direction");
             swipe->setDirection(d);
         }
-        if (auto* x = p["touches"])
-            swipe->setNumberOfTouchesRequired(static_cast<int>(number(*x, "touches")));
     }
+    if (auto* counted = dynamic_cast<TouchCountGestureRecognizer*>(&g))
+        if (auto* x = p["touches"])
+            counted->setNumberOfTouchesRequired(static_cast<int>(number(*x, "touches")));
     if (auto* pan = dynamic_cast<PanGestureRecognizer*>(&g)) {
         if (auto* x = p["minimumNumberOfTouches"])
             pan->setMinimumNumberOfTouches(static_cast<size_t>(number(*x, "minimumNumberOfTouches")));

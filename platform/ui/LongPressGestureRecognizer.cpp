@@ -6,14 +6,13 @@ namespace platform {
 
 void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&)
 {
-    size_t down = activeTouches().size();
-    if (down > static_cast<size_t>(touchesRequired_)) {
+    if (tooManyTouches()) {
         timer_.invalidate();
         if (state() == State::Possible)
             setState(State::Failed);
         return;
     }
-    if (down != static_cast<size_t>(touchesRequired_))
+    if (activeTouches().size() != touchesRequired())
         return;
     start_ = locationInView(nullptr);
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "platform/core/RunLoop.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TouchCountGestureRecognizer.h"
 
 namespace platform {
 
 // Fingers held still for the minimum duration (0.5 s): began, then changed
 // as they move, ended when lifted. Fails when they move more than the
 // allowed distance first.
-class LongPressGestureRecognizer : public GestureRecognizer {
+class LongPressGestureRecognizer : public TouchCountGestureRecognizer {
 public:
     TimeInterval minimumPressDuration() const { return minimumDuration_; }
     void setMinimumPressDuration(TimeInterval d) { minimumDuration_ = std::max(0.0, d); }
     double allowableMovement() const { return allowableMovement_; }
     void setAllowableMovement(double d) { allowableMovement_ = d; }
-    int numberOfTouchesRequired() const { return touchesRequired_; }
-    void setNumberOfTouchesRequired(int n) { touchesRequired_ = std::max(1, n); }
 
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
@@ -26,7 +24,6 @@ protected:
 private:
     TimeInterval minimumDuration_ = 0.5;
     double allowableMovement_ = 10;
-    int touchesRequired_ = 1;
     Point start_;
     Timer timer_;
 };

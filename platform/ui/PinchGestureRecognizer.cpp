@@ -10,10 +10,9 @@ constexpr double kHysteresis = 8;
 
 double PinchGestureRecognizer::distance() const
 {
-    auto active = activeTouches();
-    if (active.size() < 2)
+    Point a, b;
+    if (!pair(a, b))
         return 0;
-    Point a = active[0]->windowLocation(), b = active[1]->windowLocation();
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
@@ -25,13 +24,10 @@ void PinchGestureRecognizer::setScale(double scale)
     scale_ = scale;
 }
 
-void PinchGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
+void PinchGestureRecognizer::pairDown()
 {
-    if (activeTouches().size() == 2 && state() == State::Possible) {
-        startDistance_ = distance();
-        scale_ = 1;
-        lastTime_ = touches.front()->timestamp();
-    }
+    startDistance_ = distance();
+    scale_ = 1;
 }
 
 void PinchGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&)
@@ -39,37 +35,19 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&)
     double d = distance();
     if (d <= 0 || startDistance_ <= 0)
         return;
-    TimeInterval now = touches.front()->timestamp();
     double scale = d / startDistance_;
-    if (now > lastTime_)
-        velocity_ = (scale - scale_) / (now - lastTime_);
-    lastTime_ = now;
-    if (state() == State::Possible) {
-        if (std::fabs(d - startDistance_) > kHysteresis) {
-            scale_ = scale;
-            setState(State::Began);
-        }
+    measured(scale_, scale, touches.front()->timestamp());
+    if (state() == State::Possible && !(std::fabs(d - startDistance_) > kHysteresis))
         return;
-    }
     scale_ = scale;
-    setState(State::Changed);
-}
-
-void PinchGestureRecognizer::touchesEnded(const TouchSet&, const Event&)
-{
-    if (activeTouches().size() >= 2)
-        return;
-    if (state() == State::Began || state() == State::Changed)
-        setState(State::Ended);
-    else if (activeTouches().empty())
-        setState(State::Failed);
+    advance();
 }
 
 void PinchGestureRecognizer::reset()
 {
+    TwoTouchGestureRecognizer::reset();
     startDistance_ = 0;
     scale_ = 1;
-    velocity_ = 0;
 }
 
 }  // namespace platform

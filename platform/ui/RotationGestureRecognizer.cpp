@@ -10,10 +10,9 @@ constexpr double kHysteresis = 0.07;  // about four degrees
 
 double RotationGestureRecognizer::angle() const
 {
-    auto active = activeTouches();
-    if (active.size() < 2)
+    Point a, b;
+    if (!pair(a, b))
         return 0;
-    Point a = active[0]->windowLocation(), b = active[1]->windowLocation();
     return std::atan2(b.y - a.y, b.x - a.x);
 }
 
@@ -23,15 +22,12 @@ void RotationGestureRecognizer::setRotation(double radians)
     rotation_ = radians;
 }
 
-void RotationGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
+void RotationGestureRecognizer::pairDown()
 {
-    if (activeTouches().size() == 2 && state() == State::Possible) {
-        lastAngle_ = angle();
-        turned_ = 0;
-        offset_ = 0;
-        rotation_ = 0;
-        lastTime_ = touches.front()->timestamp();
-    }
+    lastAngle_ = angle();
+    turned_ = 0;
+    offset_ = 0;
+    rotation_ = 0;
 }
 
 void RotationGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&)
@@ -46,33 +42,18 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet& touches, const Even
         step += 2 * M_PI;
     lastAngle_ = a;
     turned_ += step;
-    TimeInterval now = touches.front()->timestamp();
     double next = turned_ + offset_;
-    if (now > lastTime_)
-        velocity_ = (next - rotation_) / (now - lastTime_);
-    lastTime_ = now;
+    measured(rotation_, next, touches.front()->timestamp());
     rotation_ = next;
-    if (state() == State::Possible) {
-        if (std::fabs(turned_) > kHysteresis)
-            setState(State::Began);
+    if (state() == State::Possible && !(std::fabs(turned_) > kHysteresis))
         return;
-    }
-    setState(State::Changed);
-}
-
-void RotationGestureRecognizer::touchesEnded(const TouchSet&, const Event&)
-{
-    if (activeTouches().size() >= 2)
-        return;
-    if (state() == State::Began || state() == State::Changed)
-        setState(State::Ended);
-    else if (activeTouches().empty())
-        setState(State::Failed);
+    advance();
 }
 
 void RotationGestureRecognizer::reset()
 {
-    turned_ = offset_ = rotation_ = velocity_ = 0;
+    TwoTouchGestureRecognizer::reset();
+    turned_ = offset_ = rotation_ = 0;
 }
 
 }  // namespace platform

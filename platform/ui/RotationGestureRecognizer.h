@@ -1,23 +1,21 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TwoTouchGestureRecognizer.h"
 
 namespace platform {
 
 // Two fingers turning about each other: the rotation in radians since the
-// gesture began (clockwise positive on screen).
-class RotationGestureRecognizer : public GestureRecognizer {
+// gesture began (clockwise positive on screen). Its velocity is radians
+// per second.
+class RotationGestureRecognizer : public TwoTouchGestureRecognizer {
 public:
     double rotation() const { return rotation_; }
     void setRotation(double radians);
-    // Radians per second.
-    double velocity() const { return velocity_; }
 
 protected:
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
     void reset() override;
+    void pairDown() override;
 
 private:
     double angle() const;
@@ -26,8 +24,6 @@ private:
     double turned_ = 0;  // since the second finger came down
     double offset_ = 0;  // what setRotation added
     double rotation_ = 0;
-    double velocity_ = 0;
-    TimeInterval lastTime_ = 0;
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@ constexpr TimeInterval kMaximumDuration = 0.5;
 
 void SwipeGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
 {
-    if (activeTouches().size() > static_cast<size_t>(touchesRequired_)) {
+    if (tooManyTouches()) {
         setState(State::Failed);
         return;
     }
@@ -22,7 +22,7 @@ void SwipeGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
 
 void SwipeGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&)
 {
-    if (activeTouches().size() != static_cast<size_t>(touchesRequired_))
+    if (activeTouches().size() != touchesRequired())
         return;
     if (touches.front()->timestamp() - startTime_ > kMaximumDuration) {
         setState(State::Failed);

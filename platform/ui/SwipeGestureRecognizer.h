@@ -1,19 +1,17 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TouchCountGestureRecognizer.h"
 
 namespace platform {
 
 // A quick stroke in one of the allowed directions: at least 40 points
 // within half a second, mostly along the direction. Discrete.
-class SwipeGestureRecognizer : public GestureRecognizer {
+class SwipeGestureRecognizer : public TouchCountGestureRecognizer {
 public:
     enum Direction : unsigned { Right = 1u << 0, Left = 1u << 1, Up = 1u << 2, Down = 1u << 3 };
 
     unsigned direction() const { return direction_; }
     void setDirection(unsigned direction) { direction_ = direction; }
-    int numberOfTouchesRequired() const { return touchesRequired_; }
-    void setNumberOfTouchesRequired(int n) { touchesRequired_ = std::max(1, n); }
 
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
@@ -22,7 +20,6 @@ protected:
 
 private:
     unsigned direction_ = Right;
-    int touchesRequired_ = 1;
     Point start_;
     TimeInterval startTime_ = 0;
 };

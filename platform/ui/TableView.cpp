@@ -200,26 +200,17 @@ void TableView::setBackgroundView(std::shared_ptr<View> view)
     setNeedsDisplay();
 }
 
-void TableView::setTableHeaderView(std::shared_ptr<View> view)
-{
-    if (tableHeaderView_)
-        tableHeaderView_->removeFromSuperview();
-    tableHeaderView_ = std::move(view);
-    if (tableHeaderView_)
-        addSubview(tableHeaderView_);
-    if (loaded_)
-        reloadData();
-    else
-        setNeedsLayout();
-}
+void TableView::setTableHeaderView(std::shared_ptr<View> view) { replaceEndView(tableHeaderView_, std::move(view)); }
 
-void TableView::setTableFooterView(std::shared_ptr<View> view)
+void TableView::setTableFooterView(std::shared_ptr<View> view) { replaceEndView(tableFooterView_, std::move(view)); }
+
+void TableView::replaceEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view)
 {
-    if (tableFooterView_)
-        tableFooterView_->removeFromSuperview();
-    tableFooterView_ = std::move(view);
-    if (tableFooterView_)
-        addSubview(tableFooterView_);
+    if (slot)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot)
+        addSubview(slot);
     if (loaded_)
         reloadData();
     else
@@ -299,12 +290,18 @@ int TableView::numberOfSections()
     return static_cast<int>(sections_.size());
 }
 
-int TableView::numberOfRowsInSection(int section)
+const TableView::Section* TableView::loadedSection(int section)
 {
     ensureLoaded();
     if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return 0;
-    return static_cast<int>(sections_[static_cast<size_t>(section)].rowHeights.size());
+        return nullptr;
+    return &sections_[static_cast<size_t>(section)];
+}
+
+int TableView::numberOfRowsInSection(int section)
+{
+    const Section* s = loadedSection(section);
+    return s ? static_cast<int>(s->rowHeights.size()) : 0;
 }
 
 bool TableView::validRow(const IndexPath& ip) const
@@ -315,29 +312,20 @@ bool TableView::validRow(const IndexPath& ip) const
 
 Rect TableView::rectForSection(int section)
 {
-    ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return {};
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().width(), s.height};
+    const Section* s = loadedSection(section);
+    return s ? Rect{0, s->top, bounds().width(), s->height} : Rect{};
 }
 
 Rect TableView::rectForHeaderInSection(int section)
 {
-    ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return {};
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().width(), s.headerHeight};
+    const Section* s = loadedSection(section);
+    return s ? Rect{0, s->top, bounds().width(), s->headerHeight} : Rect{};
 }
 
 Rect TableView::rectForFooterInSection(int section)
 {
-    ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return {};
-    const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top + s.height - s.footerHeight, bounds().width(), s.footerHeight};
+    const Section* s = loadedSection(section);
+    return s ? Rect{0, s->top + s->height - s->footerHeight, bounds().width(), s->footerHeight} : Rect{};
 }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& ip)
@@ -521,34 +509,36 @@ void TableView::layoutRows()
     layoutHeaders(visible);
 }
 
-std::shared_ptr<View> TableView::headerView(int section)
+std::shared_ptr<View> TableView::sectionView(int section, bool footer)
 {
-    auto it = headers_.find(section);
-    if (it != headers_.end())
+    auto& made = footer ? footers_ : headers_;
+    auto it = made.find(section);
+    if (it != made.end())
         return it->second;
     std::shared_ptr<View> view;
     if (auto d = delegate())
-        view = withoutAnimation([&] { return d->tableViewViewForHeaderInSection(*this, section); });
+        view = withoutAnimation([&] {
+            return footer ? d->tableViewViewForFooterInSection(*this, section)
+                          : d->tableViewViewForHeaderInSection(*this, section);
+        });
     const Section& s = sections_[static_cast<size_t>(section)];
-    if (!view && s.headerTitle)
-        view = View::create<SectionTitleView>({}, *s.headerTitle, style_ == Style::Grouped, false);
-    headers_[section] = view;
+    const std::optional<std::string>& title = footer ? s.footerTitle : s.headerTitle;
+    if (!view && title)
+        view = View::create<SectionTitleView>({}, *title, style_ == Style::Grouped, footer);
+    made[section] = view;
     return view;
 }
 
-std::shared_ptr<View> TableView::footerView(int section)
+void TableView::showSectionView(const std::shared_ptr<View>& view, bool onScreen, const Rect& frame)
 {
-    auto it = footers_.find(section);
-    if (it != footers_.end())
-        return it->second;
-    std::shared_ptr<View> view;
-    if (auto d = delegate())
-        view = withoutAnimation([&] { return d->tableViewViewForFooterInSection(*this, section); });
-    const Section& s = sections_[static_cast<size_t>(section)];
-    if (!view && s.footerTitle)
-        view = View::create<SectionTitleView>({}, *s.footerTitle, style_ == Style::Grouped, true);
-    footers_[section] = view;
-    return view;
+    if (view && onScreen) {
+        if (view->frame() != frame)
+            view->setFrame(frame);
+        if (view->superview() != this)
+            addSubview(view);
+    } else if (view && view->superview() == this) {
+        view->removeFromSuperview();
+    }
 }
 
 void TableView::layoutHeaders(const Rect& visible)
@@ -557,39 +547,20 @@ void TableView::layoutHeaders(const Rect& visible)
         const Section& s = sections_[i];
         int section = static_cast<int>(i);
         bool onScreen = s.top < visible.maxY() && s.top + s.height > visible.minY();
-        if (s.headerHeight > 0) {
-            auto known = headers_.find(section);
-            if (onScreen || known != headers_.end()) {
-                auto view = onScreen ? headerView(section) : known->second;
-                if (view && onScreen) {
-                    double y = s.top;
-                    if (style_ == Style::Plain) {
-                        // The header stays at the top while its section scrolls under it.
-                        double pinned = visible.minY() + contentInset().top;
-                        double last = s.top + s.height - s.footerHeight - s.headerHeight;
-                        y = std::max(s.top, std::min(pinned, last));
-                    }
-                    Rect frame{0, y, visible.width(), s.headerHeight};
-                    if (view->frame() != frame)
-                        view->setFrame(frame);
-                    if (view->superview() != this)
-                        addSubview(view);
-                } else if (view && view->superview() == this) {
-                    view->removeFromSuperview();
-                }
+        if (s.headerHeight > 0 && (onScreen || headers_.count(section))) {
+            auto view = onScreen ? sectionView(section, false) : headers_[section];
+            double y = s.top;
+            if (style_ == Style::Plain) {
+                // The header stays at the top while its section scrolls under it.
+                double pinned = visible.minY() + contentInset().top;
+                double last = s.top + s.height - s.footerHeight - s.headerHeight;
+                y = std::max(s.top, std::min(pinned, last));
             }
+            showSectionView(view, onScreen, {0, y, visible.width(), s.headerHeight});
         }
         if (s.footerHeight > 0 && (onScreen || footers_.count(section))) {
-            auto view = onScreen ? footerView(section) : footers_[section];
-            if (view && onScreen) {
-                Rect frame{0, s.top + s.height - s.footerHeight, visible.width(), s.footerHeight};
-                if (view->frame() != frame)
-                    view->setFrame(frame);
-                if (view->superview() != this)
-                    addSubview(view);
-            } else if (view && view->superview() == this) {
-                view->removeFromSuperview();
-            }
+            auto view = onScreen ? sectionView(section, true) : footers_[section];
+            showSectionView(view, onScreen, {0, s.top + s.height - s.footerHeight, visible.width(), s.footerHeight});
         }
     }
 }

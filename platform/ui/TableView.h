@@ -154,13 +154,19 @@ private:
         std::optional<std::string> footerTitle;
     };
 
+    // The table header or footer view.
+    void replaceEndView(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
     void ensureLoaded();
+    // The section, filled in first; none outside the table.
+    const Section* loadedSection(int section);
     void buildGeometry();
     void layoutRows();
     void placeCell(const IndexPath& indexPath, const Rect& frame, bool animateIfSameRow);
     void layoutHeaders(const Rect& visible);
-    std::shared_ptr<View> headerView(int section);
-    std::shared_ptr<View> footerView(int section);
+    // A section's header or footer view, made once: the delegate's, or its title.
+    std::shared_ptr<View> sectionView(int section, bool footer);
+    // On screen at `frame`, or out of the table.
+    void showSectionView(const std::shared_ptr<View>& view, bool onScreen, const Rect& frame);
     TableViewCell::Appearance appearanceFor(const IndexPath& indexPath) const;
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void userSelect(const IndexPath& indexPath);

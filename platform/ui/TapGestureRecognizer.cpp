@@ -17,14 +17,13 @@ bool TapGestureRecognizer::awaitsMoreTouches() const
 void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
 {
     between_.invalidate();
-    size_t down = activeTouches().size();
-    if (down > static_cast<size_t>(touchesRequired_)) {
+    if (tooManyTouches()) {
         setState(State::Failed);
         return;
     }
     if (fingersThisTap_ == 0)
         start_ = touches.front()->windowLocation();
-    fingersThisTap_ = std::max(fingersThisTap_, down);
+    fingersThisTap_ = std::max(fingersThisTap_, activeTouches().size());
 }
 
 void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&)
@@ -42,7 +41,7 @@ void TapGestureRecognizer::touchesEnded(const TouchSet&, const Event&)
 {
     if (!activeTouches().empty())
         return;
-    if (fingersThisTap_ != static_cast<size_t>(touchesRequired_)) {
+    if (fingersThisTap_ != touchesRequired()) {
         setState(State::Failed);
         return;
     }

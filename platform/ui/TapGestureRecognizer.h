@@ -1,21 +1,19 @@
 #pragma once
 
 #include "platform/core/RunLoop.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TouchCountGestureRecognizer.h"
 
 namespace platform {
 
 // One or more quick taps of one or more fingers, each within 10 points of
 // where it came down and 0.35 s of the previous one. Discrete.
-class TapGestureRecognizer : public GestureRecognizer {
+class TapGestureRecognizer : public TouchCountGestureRecognizer {
 public:
     int numberOfTapsRequired() const { return tapsRequired_; }
     void setNumberOfTapsRequired(int taps) { tapsRequired_ = std::max(1, taps); }
-    int numberOfTouchesRequired() const { return touchesRequired_; }
-    void setNumberOfTouchesRequired(int touches) { touchesRequired_ = std::max(1, touches); }
 
     bool awaitsMoreTouches() const override;
-    bool yieldsToControls() const override { return tapsRequired_ == 1 && touchesRequired_ == 1; }
+    bool yieldsToControls() const override { return tapsRequired_ == 1 && touchesRequired() == 1; }
 
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
@@ -25,7 +23,6 @@ protected:
 
 private:
     int tapsRequired_ = 1;
-    int touchesRequired_ = 1;
     int taps_ = 0;
     size_t fingersThisTap_ = 0;
     Point start_;

@@ -16,6 +16,24 @@ constexpr double kMultipleTapDistance = 30;
 
 bool done(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled; }
 
+// The touches grouped by their view, in the order the views first appear;
+// touches whose view has gone are dropped.
+std::vector<std::pair<std::shared_ptr<View>, TouchSet>> byView(const TouchSet& touches)
+{
+    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
+    for (const auto& touch : touches) {
+        auto view = touch->view();
+        if (!view)
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view; });
+        if (it == groups.end())
+            groups.push_back({view, {touch}});
+        else
+            it->second.push_back(touch);
+    }
+    return groups;
+}
+
 }  // namespace
 
 TouchDispatcher::TouchDispatcher(Window& window)
@@ -138,8 +156,7 @@ void TouchDispatcher::handle(const std::vector<TouchInput>& inputs)
 
 void TouchDispatcher::deliverToViews(const TouchSet& touches, const Event& event, TouchPhase phase)
 {
-    // Grouped by view, in the order the views first appear.
-    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
+    TouchSet delivered;
     for (const auto& touch : touches) {
         if (touch->cancelledForView)
             continue;
@@ -157,13 +174,9 @@ void TouchDispatcher::deliverToViews(const TouchSet& touches, const Event& event
         } else if (!touch->deliveredToView) {
             continue;
         }
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view; });
-        if (it == groups.end())
-            groups.push_back({view, {touch}});
-        else
-            it->second.push_back(touch);
+        delivered.push_back(touch);
     }
-    for (auto& [view, set] : groups) {
+    for (auto& [view, set] : byView(delivered)) {
         switch (phase) {
         case TouchPhase::Began:
             view->touchesBegan(set, event);
@@ -192,18 +205,7 @@ void TouchDispatcher::cancelForViews(const TouchSet& touches, const Event& event
         if (touch->deliveredToView)
             taken.push_back(touch);
     }
-    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
-    for (const auto& touch : taken) {
-        auto view = touch->view();
-        if (!view)
-            continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view; });
-        if (it == groups.end())
-            groups.push_back({view, {touch}});
-        else
-            it->second.push_back(touch);
-    }
-    for (auto& [view, set] : groups)
+    for (auto& [view, set] : byView(taken))
         view->touchesCancelled(set, event);
 }
 
