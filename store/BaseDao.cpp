@@ -1,6 +1,7 @@
 #include "store/BaseDao.h"
 
 #include "platform/core/Files.h"
+#include "platform/web/Url.h"
 #include "store/DataRoot.h"
 
 #include <sqlite3.h>
@@ -47,33 +48,13 @@ std::string formatted(const char* format, double value)
     return text;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The file-system path of a "file://" URL; any other text is taken as a path.
 std::string pathOfFileUrl(const std::string& url)
 {
     const std::string scheme = "file://";
     if (url.compare(0, scheme.size(), scheme) != 0)
         return url;
-    std::string path;
-    for (size_t i = scheme.size(); i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size() && hexDigit(url[i + 1]) >= 0 && hexDigit(url[i + 2]) >= 0) {
-            path += char(hexDigit(url[i + 1]) * 16 + hexDigit(url[i + 2]));
-            i += 2;
-        } else {
-            path += url[i];
-        }
-    }
-    return path;
+    return platform::percentDecode(std::string_view(url).substr(scheme.size()));
 }
 
 }  // namespace

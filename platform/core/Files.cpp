@@ -101,6 +101,20 @@ std::optional<std::string> readFile(const std::string& path)
     return content;
 }
 
+bool writeAll(int fd, std::string_view bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
 bool writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
 {
     static std::atomic<unsigned> counter{0};
@@ -109,17 +123,7 @@ bool writeFileAtomically(const std::string& path, const std::string& content, un
     if (fd < 0)
         return false;
     // The mode is set explicitly: the creation mode is narrowed by the umask.
-    bool ok = ::fchmod(fd, mode) == 0;
-    size_t written = 0;
-    while (ok && written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += size_t(n);
-    }
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;

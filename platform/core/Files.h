@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // File operations as the system needs them: no exceptions, a plain answer.
@@ -22,6 +23,8 @@ bool copyFile(const std::string& from, const std::string& to);
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 
 std::optional<std::string> readFile(const std::string& path);
+// Writes all of `bytes` to an open descriptor, retrying short writes and EINTR.
+bool writeAll(int fd, std::string_view bytes);
 // Writes to a temporary file beside `path`, flushes it and renames it into
 // place, so that readers see the old content or the new, never a mix.
 bool writeFileAtomically(const std::string& path, const std::string& content, unsigned mode = 0644);

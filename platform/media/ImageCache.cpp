@@ -5,7 +5,6 @@
 #include "platform/core/Sandbox.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 
 #include <fcntl.h>
@@ -33,20 +32,6 @@ std::optional<TimeInterval> modificationDate(const std::string& path)
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return static_cast<TimeInterval>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -94,7 +79,7 @@ bool ImageCache::storeData(const std::string& url, const std::string& bytes) con
         return false;
     // Dated before it is visible, so that no reader sees it with another date.
     timespec dates[2] = {toTimespec(currentClock().dateNow()), toTimespec(currentClock().dateNow())};
-    bool ok = writeAll(fd, bytes) && ::futimens(fd, dates) == 0;
+    bool ok = files::writeAll(fd, bytes) && ::futimens(fd, dates) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)

@@ -127,20 +127,6 @@ std::optional<std::string> encodePng(const Image& image)
     return bytes;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string baseName()
 {
     std::time_t seconds = static_cast<std::time_t>(std::floor(currentClock().dateNow()));
@@ -198,7 +184,7 @@ PhotoAlbum::Result PhotoAlbum::writeImage(const Image& image, const std::string&
         result.error = systemError("cannot write in", folder);
         return result;
     }
-    bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    bool ok = files::writeAll(fd, *bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         result.error = systemError("cannot write", temp);

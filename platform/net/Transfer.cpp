@@ -666,7 +666,7 @@ void Transfer::closeFile()
         failure_ = HttpError{Kind::FileError, "cannot write " + temporaryPath_, {}};
 }
 
-void Transfer::emit(TransferEvent::Type type)
+TransferEvent Transfer::snapshot(TransferEvent::Type type) const
 {
     TransferEvent event;
     event.type = type;
@@ -677,30 +677,24 @@ void Transfer::emit(TransferEvent::Type type)
     event.usedCache = view_->usedCache_;
     event.bytesRead = resumed_ + received_;
     event.totalLength = expectedTotal_;
-    sink_(std::move(event));
+    return event;
 }
+
+void Transfer::emit(TransferEvent::Type type) { sink_(snapshot(type)); }
 
 void Transfer::emitEnd(bool finished, bool fileComplete)
 {
     if (ended_)
         return;
     ended_ = true;
-    TransferEvent event;
-    event.type = TransferEvent::Type::End;
-    event.status = view_->status_;
-    event.haveHeaders = view_->haveHeaders_;
-    event.headers = view_->responseHeaders_;
-    event.compressed = view_->compressed_;
-    event.usedCache = view_->usedCache_;
-    event.bytesRead = resumed_ + received_;
-    event.totalLength = expectedTotal_;
-    if (finished && !event.totalLength)
-        event.totalLength = event.bytesRead;
-    event.finished = finished;
-    event.fileComplete = finished && fileComplete;
-    event.error = view_->error_;
-    event.body = std::move(view_->body_);
-    sink_(std::move(event));
+    TransferEvent end = snapshot(TransferEvent::Type::End);
+    if (finished && !end.totalLength)
+        end.totalLength = end.bytesRead;
+    end.finished = finished;
+    end.fileComplete = finished && fileComplete;
+    end.error = view_->error_;
+    end.body = std::move(view_->body_);
+    sink_(std::move(end));
 }
 
 // --- Blocking ---------------------------------------------------------------

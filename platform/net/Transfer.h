@@ -92,6 +92,8 @@ private:
     bool moveDownloadIntoPlace();
     void fail(HttpError error);
     void closeFile();
+    // An event of `type` carrying the response and progress as they stand.
+    TransferEvent snapshot(TransferEvent::Type type) const;
     void emit(TransferEvent::Type type);
     void emitEnd(bool finished, bool fileComplete);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/InterfaceFile.h"
 
 #include "platform/core/Files.h"
+#include "platform/core/Hex.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -142,17 +143,6 @@ std::shared_ptr<Image> picture(const json& v, const char* what)
     return Image::named(text(v, what));
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 Color color(const json& v, const char* what)
 {
     static const std::map<std::string, Color> named{
@@ -177,7 +167,7 @@ Color color(const json& v, const char* what)
         if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
             int parts[4] = {0, 0, 0, 255};
             for (size_t i = 0; i + 1 < s.size(); i += 2) {
-                int hi = hexDigit(s[i + 1]), lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
+                int hi = hexDigitValue(s[i + 1]), lo = i + 2 < s.size() ? hexDigitValue(s[i + 2]) : -1;
                 if (hi < 0 || lo < 0)
                     throw Bad{"bad colour \"" + s + "\""};
                 parts[i / 2] = hi * 16 + lo;

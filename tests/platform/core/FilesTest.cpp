@@ -1,7 +1,9 @@
 #include "platform/core/Files.h"
 #include "tests/support/TestSupport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -30,6 +32,23 @@ TEST_F(FilesTest, AtomicWriteReplacesContentAndSetsTheMode)
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FilesTest, WriteAllWritesEveryByteOrSaysItCouldNot)
+{
+    std::string path = sandbox_->file("whole");
+    std::string content(300000, 'x');
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(files::writeAll(fd, content));
+    ::close(fd);
+    EXPECT_EQ(files::readFile(path), content);
+
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(files::writeAll(fd, "more"));
+    EXPECT_TRUE(files::writeAll(fd, ""));
+    ::close(fd);
 }
 
 TEST_F(FilesTest, ExtendedAttributesLiveInTheUserNamespace)
