@@ -47,7 +47,12 @@ bool launch(const std::string& url)
 
 bool UrlOpener::canOpen(const std::string& url)
 {
-    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://"))
+    auto scheme = [&](const std::string& prefix, bool needsMore) {
+        return startsWithNoCase(url, prefix) && (!needsMore || url.size() > prefix.size());
+    };
+    // Mail and phone links come from text views; xdg-open hands them to the
+    // desktop's mail or phone program.
+    if (!scheme("http://", false) && !scheme("https://", false) && !scheme("mailto:", true) && !scheme("tel:", true))
         return false;
     return std::none_of(url.begin(), url.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) || c == ' '; });
 }

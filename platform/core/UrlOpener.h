@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// Opens outside links (update links, app pages, advertisements) in the
-// desktop's browser through xdg-open, started without a shell. Only http and
-// https are opened; anything else is refused.
+// Opens outside links (update links, app pages, advertisements, mail and
+// phone links) through xdg-open, started without a shell. Only http, https,
+// mailto and tel are opened; anything else, and any address with a space or
+// a control character, is refused.
 class UrlOpener {
 public:
     using Handler = std::function<bool(const std::string& url)>;

@@ -24,7 +24,7 @@ struct AffineTransform {
     AffineTransform translated(double x, double y) const { return translation(x, y).concat(*this); }
     AffineTransform scaled(double sx, double sy) const { return scale(sx, sy).concat(*this); }
     AffineTransform rotated(double radians) const { return rotation(radians).concat(*this); }
-    // The identity when it cannot be inverted, as the platform answers.
+    // Itself, unchanged, when it cannot be inverted, as the platform answers.
     AffineTransform inverted() const;
     bool isInvertible() const { return a * d - b * c != 0; }
 

@@ -101,6 +101,23 @@ TEST_F(ServicesTest, OnlyWebLinksAreOpened)
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(ServicesTest, MailAndPhoneAddressesAreOpenedToo)
+{
+    std::vector<std::string> opened;
+    UrlOpener::setHandler([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(UrlOpener::open("mailto:service@example.com"));
+    EXPECT_TRUE(UrlOpener::open("tel:4008201234"));
+    EXPECT_TRUE(UrlOpener::open("TEL:+864008201234"));
+    for (std::string refused : {"mailto:", "tel:", "mailto:a b@example.com", "tel:400\n--help", "tel:400\t1",
+             "-n mailto:a@example.com", "sms:4008201234"})
+        EXPECT_FALSE(UrlOpener::open(refused)) << refused;
+    EXPECT_EQ(opened,
+        (std::vector<std::string>{"mailto:service@example.com", "tel:4008201234", "TEL:+864008201234"}));
+}
+
 TEST_F(ServicesTest, AnalyticsRemembersItsStartAndSendsNothing)
 {
     auto& analytics = AnalyticsClient::shared();

@@ -1,12 +1,16 @@
 #include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SdlBackend.h"
+#include "platform/ui/TextField.h"
 #include "tests/support/UiTestSupport.h"
 #include "tools/uisample/SampleNavigation.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 
 using namespace platform;
 
@@ -81,6 +85,85 @@ TEST_F(BackendTest, TheNavigationSampleRunsUnderSdl)
         [](View& v) { return dynamic_cast<ScrollView*>(&v) != nullptr; });
     ASSERT_FALSE(scrolls.empty());
     EXPECT_GT(static_cast<ScrollView*>(scrolls.front())->contentOffset().y, 0);
+    window_->setBackend(std::make_unique<HeadlessBackend>());
+}
+
+TEST_F(BackendTest, SdlTypesTextAndMakesAPinchFromACtrlDrag)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto sdl = std::make_unique<SdlBackend>();
+    std::string error;
+    if (!sdl->open("PeloraReader test", &error))
+        GTEST_SKIP() << "no SDL video: " << error;
+    SDL_Window* sdlWindow = sdl->sdlWindow();
+    window_->setBackend(std::move(sdl));
+    Uint32 id = SDL_GetWindowID(sdlWindow);
+
+    auto area = View::create({0, 0, 320, 480});
+    window_->addSubview(area);
+    auto pinch = std::make_shared<PinchGestureRecognizer>();
+    std::vector<double> scales;
+    std::vector<GestureRecognizer::State> states;
+    pinch->addAction([&](GestureRecognizer& g) {
+        scales.push_back(pinch->scale());
+        states.push_back(g.state());
+    });
+    area->addGestureRecognizer(pinch);
+    auto field = View::create<TextField>({20, 20, 280, 31});
+    window_->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    advance(0.2);
+
+    // An input method composes, then commits.
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    edit.edit.windowID = id;
+    std::strcpy(edit.edit.text, "zhongwen");
+    edit.edit.start = 8;
+    SDL_PushEvent(&edit);
+    advance(0.05);
+    EXPECT_EQ(field->markedText(), "zhongwen");
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = id;
+    std::strcpy(text.text.text, "中文");
+    SDL_PushEvent(&text);
+    advance(0.05);
+    EXPECT_EQ(field->text(), "中文");
+    EXPECT_EQ(field->markedText(), "");
+
+    // Ctrl held: the mouse is one finger and its mirror through the centre
+    // the other, so dragging away from the centre spreads them.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    auto at = [&](Point p) { return std::pair{static_cast<int>(p.x * w / 320), static_cast<int>(p.y * h / 480)}; };
+    SDL_SetModState(KMOD_LCTRL);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.windowID = id;
+    std::tie(e.button.x, e.button.y) = at({130, 240});
+    SDL_PushEvent(&e);
+    advance(0.05);
+    for (int i = 1; i <= 10; ++i) {
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.windowID = id;
+        std::tie(m.motion.x, m.motion.y) = at({130.0 - 8 * i, 240});
+        SDL_PushEvent(&m);
+        advance(0.03);
+    }
+    e.type = SDL_MOUSEBUTTONUP;
+    std::tie(e.button.x, e.button.y) = at({50, 240});
+    SDL_PushEvent(&e);
+    advance(0.3);
+    SDL_SetModState(KMOD_NONE);
+    ASSERT_FALSE(scales.empty());
+    // From 60 points apart to 220.
+    EXPECT_GT(scales.back(), 3);
+    EXPECT_LT(scales.back(), 4);
+    EXPECT_EQ(states.front(), GestureRecognizer::State::Began);
+    EXPECT_EQ(states.back(), GestureRecognizer::State::Ended);
     window_->setBackend(std::make_unique<HeadlessBackend>());
 }
 

@@ -1,8 +1,10 @@
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressView.h"
 #include "tests/support/UiTestSupport.h"
 
 using namespace platform;
@@ -190,6 +192,80 @@ TEST_F(ControlTest, LabelMeasuresAndFindsByText)
     Size one = label->sizeThatFits({0, 0});
     EXPECT_GT(one.width, 100);
     EXPECT_NEAR(one.height, std::ceil(label->font().lineHeight() - 1e-6), 1);
+}
+
+TEST_F(ControlTest, SpinnerShowsWhileItTurnsAndHidesWhenStoppedIfAsked)
+{
+    auto spinner = ActivityIndicatorView::withStyle(ActivityIndicatorView::Style::Gray);
+    window_->addSubview(spinner);
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_TRUE(spinner->isHidden());
+
+    spinner->startAnimating();
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_FALSE(spinner->isHidden());
+    advance(0.5);
+    int turned = spinner->step();
+    EXPECT_GT(turned, 0);
+
+    spinner->stopAnimating();
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_TRUE(spinner->isHidden());
+    advance(0.5);
+    EXPECT_EQ(spinner->step(), turned);
+
+    // Not hiding: shown at once, and still shown once stopped.
+    spinner->setHidesWhenStopped(false);
+    EXPECT_FALSE(spinner->isHidden());
+    spinner->startAnimating();
+    spinner->stopAnimating();
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_FALSE(spinner->isHidden());
+
+    // Asked to hide while turning: it hides only when it stops.
+    spinner->startAnimating();
+    spinner->setHidesWhenStopped(true);
+    EXPECT_FALSE(spinner->isHidden());
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+
+    // Off screen it does not turn, though it still counts as animating.
+    spinner->startAnimating();
+    spinner->removeFromSuperview();
+    turned = spinner->step();
+    advance(0.5);
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_EQ(spinner->step(), turned);
+}
+
+TEST_F(ControlTest, ProgressIsClampedAndFillsThatPartOfTheBar)
+{
+    auto bar = View::create<ProgressView>({20, 200, 200, ProgressView::kDefaultHeight});
+    bar->setProgressTintColor(Color::redColor());
+    bar->setTrackTintColor(Color::blueColor());
+    window_->addSubview(bar);
+    EXPECT_EQ(bar->progress(), 0);
+    bar->setProgress(1.5);
+    EXPECT_EQ(bar->progress(), 1);
+    bar->setProgress(-0.2);
+    EXPECT_EQ(bar->progress(), 0);
+
+    // The lower half of the bar (the upper half carries a highlight).
+    auto at = [&](double x) { return pixel(20 + x, 206.5) & 0xffffff; };
+    render();
+    EXPECT_EQ(at(50), 0x0000ffu);
+    EXPECT_EQ(at(150), 0x0000ffu);
+    bar->setProgress(0.5);
+    EXPECT_EQ(bar->progress(), 0.5);
+    render();
+    EXPECT_EQ(at(50), 0xff0000u);
+    EXPECT_EQ(at(90), 0xff0000u);
+    EXPECT_EQ(at(110), 0x0000ffu);
+    EXPECT_EQ(at(150), 0x0000ffu);
+    bar->setProgress(7);
+    render();
+    EXPECT_EQ(at(150), 0xff0000u);
+    EXPECT_EQ(at(190), 0xff0000u);
 }
 
 }  // namespace

@@ -287,4 +287,64 @@ TEST_F(GestureTest, TargetThatHasGoneIsSkipped)
     input_->tap({10, 10});  // nothing to call, nothing kept alive
 }
 
+// Records the tap count of every touch that comes down on it.
+class TapCountLog : public View {
+public:
+    void touchesBegan(const TouchSet& touches, const Event&) override
+    {
+        for (const auto& t : touches)
+            counts.push_back(t->tapCount());
+    }
+    std::vector<int> counts;
+};
+
+TEST_F(GestureTest, QuickTapsAtOnePlaceCountUpSlowOrFarOnesStartAgain)
+{
+    auto log = View::create<TapCountLog>({0, 0, 320, 480});
+    area_->addSubview(log);
+
+    input_->tap({100, 100}, 2);
+    EXPECT_EQ(log->counts, (std::vector<int>{1, 2}));
+
+    advance(1);
+    log->counts.clear();
+    input_->tap({100, 100});
+    input_->wait(0.5);
+    input_->tap({100, 100});
+    EXPECT_EQ(log->counts, (std::vector<int>{1, 1}));
+
+    advance(1);
+    log->counts.clear();
+    input_->tap({100, 100});
+    input_->wait(0.1);
+    input_->tap({200, 100});
+    EXPECT_EQ(log->counts, (std::vector<int>{1, 1}));
+
+    // A little off the first tap still counts as the same place.
+    advance(1);
+    log->counts.clear();
+    input_->tap({100, 100});
+    input_->wait(0.1);
+    input_->tap({110, 105});
+    EXPECT_EQ(log->counts, (std::vector<int>{1, 2}));
+}
+
+TEST_F(GestureTest, DoubleTapRecogniserFiresOnceForTwoQuickTaps)
+{
+    auto twice = add<TapGestureRecognizer>();
+    twice->setNumberOfTapsRequired(2);
+    int fired = 0;
+    twice->addAction([&](GestureRecognizer&) { ++fired; });
+
+    input_->tap({100, 100}, 2);
+    advance(1);
+    EXPECT_EQ(fired, 1);
+
+    input_->tap({100, 100});
+    input_->wait(0.5);
+    input_->tap({100, 100});
+    advance(1);
+    EXPECT_EQ(fired, 1);
+}
+
 }  // namespace

@@ -204,4 +204,36 @@ TEST_F(RenderTest, SampleScreen)
     EXPECT_GT(inkIn({64, 72, 150, 24}), 100);  // the first row's title
 }
 
+TEST_F(RenderTest, PatternColourTilesItsPictureAcrossTheBackground)
+{
+    // Red and blue in a 2 x 2 checkerboard, made for scale 2: one pixel of it
+    // is one pixel of the window's picture.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] = (x + y) % 2 ? 0xff0000ffu : 0xffff0000u;
+    cairo_surface_mark_dirty(surface);
+    auto picture = Image::fromSurface(surface, 2);
+    cairo_surface_destroy(surface);
+    ASSERT_TRUE(picture);
+
+    auto box = View::create({51, 101, 200, 150});
+    box->setBackgroundColor(Color::patternImage(picture));
+    window_->addSubview(box);
+    auto image = render();
+    keepPng("pattern");
+    int wrong = 0;
+    for (int y = 202; y < 502; ++y)
+        for (int x = 102; x < 502; ++x) {
+            uint32_t expected = (x + y) % 2 ? 0xff0000ffu : 0xffff0000u;
+            wrong += image->pixel(x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pixel(50, 150) & 0xffffff, 0xffffffu);   // left of the view
+    EXPECT_EQ(pixel(150, 251) & 0xffffff, 0xffffffu);  // below it
+}
+
 }  // namespace

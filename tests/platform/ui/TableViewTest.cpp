@@ -1,3 +1,5 @@
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "tests/support/UiTestSupport.h"
@@ -355,6 +357,105 @@ TEST_F(TableViewTest, ScrollingToARowPutsItWhereAsked)
     table->scrollToRowAtIndexPath({0, 499}, TableView::ScrollPosition::Top, true);
     advance(0.5);
     EXPECT_EQ(table->contentOffset().y, 500 * 44 - 416);
+}
+
+// A cell of a style laid out with a title, a detail and, if asked, a 30 x 30 picture.
+std::shared_ptr<TableViewCell> laidOutCell(TableViewCell::Style style, bool picture)
+{
+    auto cell = TableViewCell::withStyle(style, "style");
+    cell->textLabel()->setText("设置");
+    if (auto detail = cell->detailTextLabel())
+        detail->setText("详情");
+    if (picture) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 60);
+        cell->imageView()->setImage(Image::fromSurface(surface, 2));
+        cairo_surface_destroy(surface);
+    }
+    cell->layoutIfNeeded();
+    return cell;
+}
+
+// Inside across, and if asked also from top to bottom.
+bool within(const Rect& outer, const Rect& r, bool vertically = true)
+{
+    bool across = r.minX() >= outer.minX() && r.maxX() <= outer.maxX();
+    return across && (!vertically || (r.minY() >= outer.minY() && r.maxY() <= outer.maxY()));
+}
+
+TEST_F(TableViewTest, CellStylesLayTheirLabelsOutInTheContentView)
+{
+    using Style = TableViewCell::Style;
+    for (bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture" : "without a picture");
+        for (Style style : {Style::Default, Style::Value1, Style::Subtitle}) {
+            SCOPED_TRACE(static_cast<int>(style));
+            auto cell = laidOutCell(style, picture);
+            Rect content = cell->contentView()->bounds();
+            EXPECT_EQ(cell->contentView()->frame(), (Rect{0, 0, 320, 44}));
+            Label* text = cell->textLabel();
+            EXPECT_EQ(text->superview(), cell->contentView());
+            EXPECT_TRUE(within(content, text->frame(), style != Style::Subtitle));
+            // Text starts a margin in, or a margin past the picture.
+            double left = 10;
+            if (picture) {
+                Rect image = cell->imageView()->frame();
+                EXPECT_EQ(image, (Rect{10, 7, 30, 30}));
+                EXPECT_TRUE(within(content, image));
+                left = image.maxX() + 10;
+            }
+            EXPECT_EQ(text->frame().minX(), left);
+            if (style == Style::Default) {
+                EXPECT_EQ(cell->detailTextLabel(), nullptr);
+                EXPECT_EQ(text->frame(), (Rect{left, 0, 310 - left, 44}));
+                continue;
+            }
+            Label* detail = cell->detailTextLabel();
+            ASSERT_NE(detail, nullptr);
+            EXPECT_EQ(detail->superview(), cell->contentView());
+            EXPECT_TRUE(within(content, detail->frame(), style != Style::Subtitle));
+            EXPECT_FALSE(text->frame().intersects(detail->frame()));
+            if (style == Style::Value1) {
+                // Title as wide as its text; the detail takes the rest, flush right.
+                EXPECT_EQ(text->frame().width(), text->sizeThatFits({310 - left, 44}).width);
+                EXPECT_GT(text->frame().width(), 0);
+                EXPECT_EQ(text->frame().height(), 44);
+                EXPECT_EQ(detail->frame().minX(), text->frame().maxX() + 10);
+                EXPECT_EQ(detail->frame().maxX(), 310);
+                EXPECT_EQ(detail->frame().height(), 44);
+                EXPECT_EQ(detail->textAlignment(), TextAlignment::Right);
+            } else {
+                // Title over the detail, the pair centred in the row. (Two lines of
+                // these fonts are a little taller than 44 points, so they may
+                // stand out a point above and below.)
+                EXPECT_EQ(detail->frame().minX(), left);
+                EXPECT_EQ(detail->frame().width(), text->frame().width());
+                EXPECT_EQ(detail->frame().minY(), text->frame().maxY());
+                EXPECT_EQ(text->frame().height(), text->font().lineHeight());
+                EXPECT_GT(detail->frame().height(), 0);
+                EXPECT_NEAR(text->frame().minY(), 44 - detail->frame().maxY(), 1);
+            }
+        }
+    }
+
+    // Value 2: a fixed right-aligned title column, then the detail to the margin.
+    auto cell = laidOutCell(Style::Value2, false);
+    Label* text = cell->textLabel();
+    Label* detail = cell->detailTextLabel();
+    EXPECT_EQ(text->frame(), (Rect{10, 0, 67, 44}));
+    EXPECT_EQ(text->textAlignment(), TextAlignment::Right);
+    EXPECT_EQ(detail->frame(), (Rect{83, 0, 227, 44}));
+    EXPECT_EQ(detail->textAlignment(), TextAlignment::Left);
+    EXPECT_FALSE(text->frame().intersects(detail->frame()));
+
+    // A subtitle cell without a detail centres its title alone.
+    cell = laidOutCell(Style::Subtitle, false);
+    cell->detailTextLabel()->setText("");
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
+    text = cell->textLabel();
+    EXPECT_EQ(text->frame().minY(), std::round((44 - text->font().lineHeight()) / 2));
+    EXPECT_TRUE(within(cell->contentView()->bounds(), text->frame()));
+    EXPECT_EQ(cell->detailTextLabel()->frame().height(), 0);
 }
 
 }  // namespace

@@ -262,6 +262,27 @@ TEST_F(TextInputTest, ATapOnALinkOpensIt)
             blue = blue || (testsupport::blue(p) > 150 && testsupport::red(p) < 80);
         }
     EXPECT_TRUE(blue);
+
+    // Mail and telephone links open too.
+    opened.clear();
+    UrlOpener::setHandler([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto contact = View::create<TextView>({10, 300, 300, 120});
+    contact->setEditable(false);
+    contact->setDataDetectorTypes(DataDetectorTypeAll);
+    contact->setText("客服电话：400-820-1234\n邮箱：service@example.com");
+    window_->addSubview(contact);
+    ASSERT_EQ(contact->links().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        auto link = contact->rectOfLink(i);
+        ASSERT_TRUE(link);
+        input_->tap(contact->convertPointToView(link->center(), nullptr));
+        advance(1);  // not a double tap
+    }
+    UrlOpener::setHandler(nullptr);
+    EXPECT_THAT(opened, ElementsAre("tel:4008201234", "mailto:service@example.com"));
 }
 
 }  // namespace

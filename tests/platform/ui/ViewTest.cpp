@@ -1,4 +1,5 @@
 #include "platform/ui/Label.h"
+#include "platform/ui/Transform3D.h"
 #include "platform/ui/View.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -263,6 +264,60 @@ TEST_F(ViewTest, OverriddenHitTestCanCatchEveryTouch)
     EXPECT_EQ(catcher->outside, 1);
     input_->tap({150, 150});
     EXPECT_EQ(catcher->outside, 1);
+}
+
+void expectTransform(const AffineTransform& actual, const AffineTransform& expected)
+{
+    EXPECT_NEAR(actual.a, expected.a, 1e-12);
+    EXPECT_NEAR(actual.b, expected.b, 1e-12);
+    EXPECT_NEAR(actual.c, expected.c, 1e-12);
+    EXPECT_NEAR(actual.d, expected.d, 1e-12);
+    EXPECT_NEAR(actual.tx, expected.tx, 1e-12);
+    EXPECT_NEAR(actual.ty, expected.ty, 1e-12);
+}
+
+TEST(TransformTest, TurningAboutTheZAxisIsTheFlatRotation)
+{
+    for (double angle : {0.3, -1.2, M_PI / 2}) {
+        SCOPED_TRACE(angle);
+        Transform3D turn = Transform3D::rotation(angle, 0, 0, 1);
+        expectTransform(turn.affine(), AffineTransform::rotation(angle));
+        // The axis need not be of unit length; depth stays as it was.
+        Transform3D longAxis = Transform3D::rotation(angle, 0, 0, 5);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(longAxis.m[i][j], turn.m[i][j], 1e-12);
+        EXPECT_EQ(turn.m[2][2], 1);
+        Transform3D::Vector p = turn.apply({3, 4, 7});
+        Point flat = AffineTransform::rotation(angle).apply({3, 4});
+        EXPECT_NEAR(p.x, flat.x, 1e-12);
+        EXPECT_NEAR(p.y, flat.y, 1e-12);
+        EXPECT_NEAR(p.z, 7, 1e-12);
+    }
+}
+
+TEST(TransformTest, ConcatAppliesItselfFirstThenTheOther)
+{
+    auto move = Transform3D::translation(10, 0, 0);
+    auto grow = Transform3D::scale(2, 3, 1);
+    Transform3D::Vector moveThenGrow = move.concat(grow).apply({1, 1, 0});
+    EXPECT_EQ(moveThenGrow.x, 22);
+    EXPECT_EQ(moveThenGrow.y, 3);
+    Transform3D::Vector growThenMove = grow.concat(move).apply({1, 1, 0});
+    EXPECT_EQ(growThenMove.x, 12);
+    EXPECT_EQ(growThenMove.y, 3);
+
+    // The same order as the flat transforms, whose concat the 3-D one extends.
+    AffineTransform first = AffineTransform::rotation(0.4).translated(5, -2);
+    AffineTransform then = AffineTransform::scale(2, 0.5).translated(-7, 1);
+    expectTransform(Transform3D::fromAffine(first).concat(Transform3D::fromAffine(then)).affine(), first.concat(then));
+    EXPECT_TRUE(Transform3D::fromAffine(first).concat(Transform3D::identity()) == Transform3D::fromAffine(first));
+
+    // A flat transform that cannot be inverted comes back unchanged.
+    AffineTransform flat = AffineTransform::scale(0, 2).translated(3, 4);
+    EXPECT_FALSE(flat.isInvertible());
+    EXPECT_EQ(flat.inverted(), flat);
+    expectTransform(first.concat(first.inverted()), AffineTransform::identity());
 }
 
 }  // namespace
