@@ -364,6 +364,12 @@ std::optional<std::string> InterfaceCache::cachedResponseDataForURL(const std::s
     return files::readFile(*path);
 }
 
+std::optional<InterfaceCache::StoredResponse> InterfaceCache::cachedResponseForURL(const std::string& url)
+{
+    std::lock_guard lock(accessLock_);
+    return ResponseCache::cachedResponseForURL(url);
+}
+
 std::optional<std::string> InterfaceCache::pathToCachedResponseHeadersForURL(const std::string& url)
 {
     auto stored = storedReplyForURL(url);

@@ -97,6 +97,7 @@ public:
     // the cache adds come back as text.
     std::optional<platform::HeaderMap> cachedResponseHeadersForURL(const std::string& url) override;
     std::optional<std::string> cachedResponseDataForURL(const std::string& url) override;
+    std::optional<StoredResponse> cachedResponseForURL(const std::string& url) override;
     std::optional<std::string> pathToCachedResponseHeadersForURL(const std::string& url);
     std::optional<std::string> pathToCachedResponseDataForURL(const std::string& url) override;
 

@@ -47,6 +47,23 @@ public:
     virtual std::optional<HeaderMap> cachedResponseHeadersForURL(const std::string& url) = 0;
     virtual std::optional<std::string> cachedResponseDataForURL(const std::string& url) = 0;
     virtual std::optional<std::string> pathToCachedResponseDataForURL(const std::string& url) = 0;
+
+    // Headers and body of one stored reply, read as one operation so that a
+    // reply stored or cleared meanwhile cannot pair one reply's headers (its
+    // paging) with another's body. The default reads one after the other; a
+    // cache shared between threads overrides it under its own lock.
+    struct StoredResponse {
+        HeaderMap headers;
+        std::string body;
+    };
+    virtual std::optional<StoredResponse> cachedResponseForURL(const std::string& url)
+    {
+        auto headers = cachedResponseHeadersForURL(url);
+        auto body = headers ? cachedResponseDataForURL(url) : std::nullopt;
+        if (!body)
+            return std::nullopt;
+        return StoredResponse{std::move(*headers), std::move(*body)};
+    }
 };
 
 }  // namespace platform

@@ -606,21 +606,20 @@ bool Transfer::moveDownloadIntoPlace()
 
 std::optional<Transfer::StoredReply> Transfer::loadStored()
 {
-    auto headers = cache_->cachedResponseHeadersForURL(view_->url_);
-    if (!headers)
-        return std::nullopt;
     StoredReply stored;
-    stored.headers = std::move(*headers);
     if (download_) {
-        auto path = cache_->pathToCachedResponseDataForURL(view_->url_);
+        auto headers = cache_->cachedResponseHeadersForURL(view_->url_);
+        auto path = headers ? cache_->pathToCachedResponseDataForURL(view_->url_) : std::nullopt;
         if (!path)
             return std::nullopt;
+        stored.headers = std::move(*headers);
         stored.path = *path;
     } else {
-        auto data = cache_->cachedResponseDataForURL(view_->url_);
-        if (!data)
+        auto response = cache_->cachedResponseForURL(view_->url_);
+        if (!response)
             return std::nullopt;
-        stored.body = std::move(*data);
+        stored.headers = std::move(response->headers);
+        stored.body = std::move(response->body);
     }
     return stored;
 }

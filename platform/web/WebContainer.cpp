@@ -124,7 +124,7 @@ std::string markerText(const litehtml::list_marker& marker)
     case litehtml::list_style_type_upper_roman:
         return roman(true) + ".";
     case litehtml::list_style_type_decimal_leading_zero:
-        return (n < 10 ? "0" : "") + std::to_string(n) + ".";
+        return std::string(n < 10 ? "0" : "").append(std::to_string(n)).append(".");
     default:
         return std::to_string(n) + ".";
     }

@@ -562,7 +562,7 @@ TEST_F(InterfaceCacheTest, StoringReadingAndClearingFromManyThreads)
         threads.emplace_back([&, t] {
             for (int i = 0; !stop.load(); ++i) {
                 std::string url = "http://h/item/" + std::to_string((t * 7 + i) % 5) + "?phpsessid=" + std::to_string(t);
-                std::string body = "[" + std::to_string(i) + "]";
+                std::string body = std::string("[").append(std::to_string(i)).append("]");
                 cache_.storeResponseForRequest(reply(url, 200, body), 0);
                 auto data = cache_.cachedResponseDataForURL(url);
                 if (data) {
@@ -591,6 +591,34 @@ TEST_F(InterfaceCacheTest, StoringReadingAndClearingFromManyThreads)
             EXPECT_TRUE(files::exists(store("PermanentStore") + "/" + name.substr(0, 32) + ".html"));
         }
     }
+}
+
+TEST_F(InterfaceCacheTest, AStoredReplyIsReadWholeWhileOthersAreStored)
+{
+    cache_.setShouldRespectCacheControlHeaders(false);
+    const std::string url = "http://h/list?page-no=1";
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                std::string body = std::to_string(t * 100000 + i);
+                cache_.storeResponseForRequest(reply(url, 200, body, {{"result", "success"}, {"total-count", body}}), 0);
+            }
+        });
+    }
+    int read = 0;
+    for (int i = 0; i < 400; ++i) {
+        // The paging headers always belong to the body they came with.
+        if (auto stored = cache_.cachedResponseForURL(url)) {
+            ASSERT_EQ(stored->headers.at("total-count"), stored->body);
+            ++read;
+        }
+    }
+    stop = true;
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_GT(read, 0);
 }
 
 }  // namespace
