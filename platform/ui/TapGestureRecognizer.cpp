@@ -21,8 +21,15 @@ void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
         setState(State::Failed);
         return;
     }
-    if (fingersThisTap_ == 0)
+    if (fingersThisTap_ == 0) {
+        // A following tap counts only where the platform counts it as one
+        // (close enough in time and place to the tap before).
+        if (taps_ > 0 && touchesRequired() == 1 && touches.front()->tapCount() <= taps_) {
+            setState(State::Failed);
+            return;
+        }
         start_ = touches.front()->windowLocation();
+    }
     fingersThisTap_ = std::max(fingersThisTap_, activeTouches().size());
 }
 

@@ -345,6 +345,12 @@ TEST_F(GestureTest, DoubleTapRecogniserFiresOnceForTwoQuickTaps)
     input_->tap({100, 100});
     advance(1);
     EXPECT_EQ(fired, 1);
+
+    // Two quick taps far apart are two single taps, not a double tap.
+    input_->tap({100, 100});
+    input_->tap({200, 100});
+    advance(1);
+    EXPECT_EQ(fired, 1);
 }
 
 }  // namespace
