@@ -19,6 +19,18 @@ namespace {
 // The navigation sample opened in each back end: a list, a push, a scroll, an alert.
 class BackendTest : public testsupport::UiTest {
 protected:
+    // Puts the window in an SDL window on SDL's dummy video driver; none
+    // (with the reason) when SDL has no video here.
+    SDL_Window* openSdlWindow(std::string* error)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        auto sdl = std::make_unique<SdlBackend>();
+        if (!sdl->open("PeloraReader test", error))
+            return nullptr;
+        SDL_Window* sdlWindow = sdl->sdlWindow();
+        window_->setBackend(std::move(sdl));
+        return sdlWindow;
+    }
     void TearDown() override
     {
         if (window_)
@@ -40,13 +52,10 @@ TEST_F(BackendTest, TheNavigationSampleRunsHeadless)
 
 TEST_F(BackendTest, TheNavigationSampleRunsUnderSdl)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    auto sdl = std::make_unique<SdlBackend>();
     std::string error;
-    if (!sdl->open("PeloraReader test", &error))
+    SDL_Window* sdlWindow = openSdlWindow(&error);
+    if (!sdlWindow)
         GTEST_SKIP() << "no SDL video: " << error;
-    SDL_Window* sdlWindow = sdl->sdlWindow();
-    window_->setBackend(std::move(sdl));
     auto sample = uisample::buildNavigationSample(window_);
     advance(0.2);
     ASSERT_NE(window_->frameBuffer(), nullptr);
@@ -90,13 +99,10 @@ TEST_F(BackendTest, TheNavigationSampleRunsUnderSdl)
 
 TEST_F(BackendTest, SdlTypesTextAndMakesAPinchFromACtrlDrag)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    auto sdl = std::make_unique<SdlBackend>();
     std::string error;
-    if (!sdl->open("PeloraReader test", &error))
+    SDL_Window* sdlWindow = openSdlWindow(&error);
+    if (!sdlWindow)
         GTEST_SKIP() << "no SDL video: " << error;
-    SDL_Window* sdlWindow = sdl->sdlWindow();
-    window_->setBackend(std::move(sdl));
     Uint32 id = SDL_GetWindowID(sdlWindow);
 
     auto area = View::create({0, 0, 320, 480});
