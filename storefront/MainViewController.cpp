@@ -32,8 +32,9 @@ void MainViewController::viewDidLoad()
 }
 
 void MainViewController::PeloraReaderProductUpdateConnectDidFinished(
-    const std::string&, const std::optional<std::string>&)
+    const std::string&, const std::optional<std::string>& updateurl)
 {
+    updateUrl_ = updateurl;
 }
 
 void MainViewController::PeloraReaderProductUpdateConnectDidFailed(const std::optional<std::string>&) {}

@@ -32,8 +32,8 @@ public:
     const std::shared_ptr<PeloraReaderAccessInterface>& updateInterface() const { return updateInterface_; }
     const std::optional<std::string>& updateUrl() const { return updateUrl_; }
 
-    // The app-start record's answers. The update offer is not built yet, so
-    // both do nothing for now.
+    // The app-start record's answers. The update offer is not built yet: the
+    // link the server offers is only kept (updateUrl()).
     void PeloraReaderProductUpdateConnectDidFinished(
         const std::string& result, const std::optional<std::string>& updateurl) override;
     void PeloraReaderProductUpdateConnectDidFailed(const std::optional<std::string>& errorCode) override;

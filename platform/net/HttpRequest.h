@@ -104,6 +104,8 @@ public:
     void setAllowResumeForFileDownloads(bool allow) { allowResume_ = allow; }
     bool allowResumeForFileDownloads() const { return allowResume_; }
     void setDownloadProgressDelegate(std::weak_ptr<ProgressReceiver> receiver) { progress_ = std::move(receiver); }
+    // Kept for callers that ask for it: progress is always counted in bytes
+    // received against the announced length, so it is accurate either way.
     void setShowAccurateProgress(bool accurate) { accurateProgress_ = accurate; }
 
     // --- Running ---

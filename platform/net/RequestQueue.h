@@ -31,6 +31,7 @@ public:
     void setMaxConcurrentOperationCount(int count);
     // Off: one failure leaves the other requests running.
     void setShouldCancelAllRequestsOnFailure(bool cancel);
+    // Passed on to the queue's requests (where progress is byte-accurate anyway).
     void setShowAccurateProgress(bool accurate);
     void setDelegate(RequestQueueDelegate* delegate);
 

@@ -191,8 +191,19 @@ TEST_F(StartupTest, BuildsTheScreensBeforeTheDownloadServiceAndThatBeforeShowing
     EXPECT_EQ(record->param("versioncode"), "212");
     EXPECT_EQ(record->param("mac"), DeviceUtil::getMacAddress());
     EXPECT_EQ(record->header("product"), "pelorareader");
-    // The screen keeps its record after the answer.
+    // The screen keeps its record after the answer; no update was offered.
     EXPECT_TRUE(screen->updateInterface());
+    EXPECT_FALSE(screen->updateUrl());
+}
+
+TEST_F(StartupTest, TheMainScreenKeepsTheUpdateLinkTheServerOffers)
+{
+    server_->switches().setUpdateUrl("http://127.0.0.1/pelorareader-2.2.ipa");
+    launch();
+    ASSERT_TRUE(waitForRecord());
+    auto screen = mainScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->updateUrl(), "http://127.0.0.1/pelorareader-2.2.ipa");
 }
 
 TEST_F(StartupTest, PausesEveryUnfinishedDownloadAndRestartsNone)

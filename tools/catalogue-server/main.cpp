@@ -91,7 +91,9 @@ int main(int argc, char** argv)
         } else if (arg == "--not-zip") {
             s.packageNotZip = true;
         } else if (arg == "--session-lifetime") {
-            s.sessionLifetime = amount();
+            // 0 is no limit, as on the control endpoint.
+            double seconds = amount();
+            s.sessionLifetime = seconds > 0 ? std::optional<double>(seconds) : std::nullopt;
         } else if (arg == "--package-padding") {
             options.packagePadding = static_cast<std::size_t>(amount());
         } else if (arg == "--no-control") {

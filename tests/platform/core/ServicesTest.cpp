@@ -62,6 +62,45 @@ TEST_F(ServicesTest, ScreenSizeAndScaleFollowTheSettings)
     EXPECT_EQ(screen.pixelWidth(), 320);
 }
 
+TEST_F(ServicesTest, TheHomeComesFromPeloraHomeThenXdgDataHomeThenHome)
+{
+    struct Case {
+        const char* peloraHome;
+        const char* xdgDataHome;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/srv/pelora", "/data", "/home/u", "/srv/pelora"},
+        {"", "/data", "/home/u", "/data/pelorareader"},
+        {nullptr, "/data", "/home/u", "/data/pelorareader"},
+        {nullptr, "", "/home/u", "/home/u/.local/share/pelorareader"},
+        {nullptr, nullptr, nullptr, "/tmp/.local/share/pelorareader"},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    std::string saved[3];
+    const char* names[3] = {"PELORA_HOME", "XDG_DATA_HOME", "HOME"};
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        saved[i] = value ? value : "";
+    }
+    for (const auto& c : cases) {
+        set("PELORA_HOME", c.peloraHome);
+        set("XDG_DATA_HOME", c.xdgDataHome);
+        set("HOME", c.home);
+        EXPECT_EQ(Sandbox::defaultHome(), c.expected) << c.expected;
+    }
+    for (int i = 0; i < 3; ++i)
+        set(names[i], had[i] ? saved[i].c_str() : nullptr);
+}
+
 TEST_F(ServicesTest, Md5MatchesKnownDigests)
 {
     EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");

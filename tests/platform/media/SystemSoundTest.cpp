@@ -87,9 +87,16 @@ TEST_F(SystemSoundTest, PlayedSamplesReachTheDevice)
     ASSERT_TRUE(runUntil([&] { return loudest() > 0.3f; }, 20));
 }
 
-TEST_F(SystemSoundTest, WithoutOutputItSaysSoOnceAndStillCounts)
+// Why there is no output: the setting turns it off, or SDL has no device.
+// Each case runs in its own process, since the first sound opens the output.
+class SoundWithoutOutputTest : public SystemSoundTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SoundWithoutOutputTest, SaysSoOnceAndStillCounts)
 {
-    Settings::shared().set("sound_output", "off");
+    if (std::string(GetParam()) == "setting")
+        Settings::shared().set("sound_output", "off");
+    else
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
     auto first = SystemSound::create(pageTurnSound());
     auto second = SystemSound::create(pageTurnSound());
@@ -105,6 +112,8 @@ TEST_F(SystemSoundTest, WithoutOutputItSaysSoOnceAndStillCounts)
     ASSERT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find("no audio output", at + 1), std::string::npos) << said;
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, SoundWithoutOutputTest, ::testing::Values("setting", "driver"));
 
 TEST_F(SystemSoundTest, MadeFromMp3OrWavAndNothingElse)
 {
