@@ -125,36 +125,22 @@ TEST_F(ServicesTest, ReachabilityCanBeForced)
     EXPECT_TRUE(Reachability::isInternetReachable());
 }
 
-TEST_F(ServicesTest, OnlyWebLinksAreOpened)
+TEST_F(ServicesTest, OnlyWebMailAndPhoneLinksAreOpened)
 {
     std::vector<std::string> opened;
     UrlOpener::setHandler([&](const std::string& url) {
         opened.push_back(url);
         return true;
     });
-    EXPECT_TRUE(UrlOpener::open("http://example.org/update"));
-    EXPECT_TRUE(UrlOpener::open("HTTPS://example.org/app"));
+    const std::vector<std::string> accepted = {"http://example.org/update", "HTTPS://example.org/app",
+        "mailto:service@example.com", "tel:4008201234", "TEL:+864008201234"};
+    for (const auto& url : accepted)
+        EXPECT_TRUE(UrlOpener::open(url)) << url;
     for (std::string refused : {"file:///etc/passwd", "javascript:alert(1)", "itms-apps://x", "-n http://x",
-             "http://a b", "http://x\n--y", ""})
+             "http://a b", "http://x\n--y", "", "mailto:", "tel:", "mailto:a b@example.com", "tel:400\n--help",
+             "tel:400\t1", "-n mailto:a@example.com", "sms:4008201234"})
         EXPECT_FALSE(UrlOpener::open(refused)) << refused;
-    EXPECT_EQ(opened.size(), 2u);
-}
-
-TEST_F(ServicesTest, MailAndPhoneAddressesAreOpenedToo)
-{
-    std::vector<std::string> opened;
-    UrlOpener::setHandler([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    EXPECT_TRUE(UrlOpener::open("mailto:service@example.com"));
-    EXPECT_TRUE(UrlOpener::open("tel:4008201234"));
-    EXPECT_TRUE(UrlOpener::open("TEL:+864008201234"));
-    for (std::string refused : {"mailto:", "tel:", "mailto:a b@example.com", "tel:400\n--help", "tel:400\t1",
-             "-n mailto:a@example.com", "sms:4008201234"})
-        EXPECT_FALSE(UrlOpener::open(refused)) << refused;
-    EXPECT_EQ(opened,
-        (std::vector<std::string>{"mailto:service@example.com", "tel:4008201234", "TEL:+864008201234"}));
+    EXPECT_EQ(opened, accepted);
 }
 
 TEST_F(ServicesTest, AnalyticsRemembersItsStartAndSendsNothing)

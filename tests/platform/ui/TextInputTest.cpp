@@ -250,7 +250,6 @@ TEST_F(TextInputTest, ATapOnALinkOpensIt)
     ASSERT_TRUE(where);
     input_->tap(text->convertPointToView(where->center(), nullptr));
     input_->tap({20, 90});  // plain text opens nothing
-    UrlOpener::setHandler(nullptr);
     EXPECT_THAT(opened, ElementsAre("http://www.example.com/about"));
     EXPECT_FALSE(text->isFirstResponder());
     render();
@@ -265,10 +264,6 @@ TEST_F(TextInputTest, ATapOnALinkOpensIt)
 
     // Mail and telephone links open too.
     opened.clear();
-    UrlOpener::setHandler([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
     auto contact = View::create<TextView>({10, 300, 300, 120});
     contact->setEditable(false);
     contact->setDataDetectorTypes(DataDetectorTypeAll);
