@@ -6,7 +6,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "platform/ui/ImageEncoding.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/Window.h"
 #include "platform/web/Url.h"
 #include "platform/web/WebView.h"

@@ -2,7 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 
 #include <zbar.h>
 

@@ -3,9 +3,9 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/CameraFrameSource.h"
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 
 #include <zbar.h>

@@ -5,7 +5,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 
 #include <jpeglib.h>
 

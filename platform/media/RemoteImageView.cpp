@@ -5,7 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/media/ImageCache.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 
 #include <list>
 #include <set>

@@ -1,6 +1,6 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "platform/ui/AlertView.h"
 
 #include "platform/ui/Button.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>

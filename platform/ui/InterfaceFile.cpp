@@ -5,7 +5,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceClasses.h"
 #include "platform/ui/InterfaceConnections.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 

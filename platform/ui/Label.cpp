@@ -1,6 +1,6 @@
 #include "platform/ui/Label.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/View.h"
 
 #include <optional>

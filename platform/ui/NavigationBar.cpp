@@ -1,7 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include "platform/ui/Button.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 

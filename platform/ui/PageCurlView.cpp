@@ -1,7 +1,7 @@
 #include "platform/ui/PageCurlView.h"
 
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 
 #include <cmath>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "platform/core/Device.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/PageCurlView.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Geometry.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>

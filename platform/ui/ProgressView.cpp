@@ -1,6 +1,6 @@
 #include "platform/ui/ProgressView.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 
 #include <algorithm>
 

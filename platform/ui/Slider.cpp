@@ -1,7 +1,7 @@
 #include "platform/ui/Slider.h"
 
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/ui/Switch.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Clock.h"
-#include "platform/ui/Geometry.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Responder.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/ui/Animation.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 

@@ -1,7 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SyntheticInput.h"

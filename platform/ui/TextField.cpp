@@ -1,8 +1,8 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/ui/Control.h"
-#include "platform/ui/Font.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInputTraits.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <memory>
 #include <string>

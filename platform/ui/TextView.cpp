@@ -2,7 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UrlOpener.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 

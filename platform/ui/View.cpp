@@ -1,6 +1,6 @@
 #include "platform/ui/View.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 

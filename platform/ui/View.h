@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/AffineTransform.h"
+#include "platform/graphics/AffineTransform.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Responder.h"
 

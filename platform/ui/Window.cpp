@@ -1,9 +1,9 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Device.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/WindowBackend.h"

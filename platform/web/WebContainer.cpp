@@ -1,7 +1,7 @@
 #include "platform/web/WebContainer.h"
 
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/web/WebElements.h"
 #include "platform/web/WebFont.h"
 #include "platform/web/WebResources.h"

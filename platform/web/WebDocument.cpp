@@ -1,6 +1,6 @@
 #include "platform/web/WebDocument.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/web/WebFont.h"
 #include "platform/web/WebResources.h"
 #include "platform/web/WebStyleSheet.h"

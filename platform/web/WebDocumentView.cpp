@@ -1,6 +1,6 @@
 #include "platform/web/WebDocumentView.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebView.h"

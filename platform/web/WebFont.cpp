@@ -1,6 +1,6 @@
 #include "platform/web/WebFont.h"
 
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <pango/pangocairo.h>
 

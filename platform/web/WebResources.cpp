@@ -1,7 +1,7 @@
 #include "platform/web/WebResources.h"
 
 #include "platform/core/Files.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "platform/web/CookieStore.h"
 
 namespace platform {

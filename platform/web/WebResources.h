@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/HttpRequest.h"
-#include "platform/ui/Geometry.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/web/Url.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 
 #include <cmath>
 #include <cstdlib>

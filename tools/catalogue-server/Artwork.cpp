@@ -1,6 +1,6 @@
 #include "tools/catalogue-server/Artwork.h"
 
-#include "platform/ui/ImageEncoding.h"
+#include "platform/graphics/ImageEncoding.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -2,8 +2,8 @@
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"

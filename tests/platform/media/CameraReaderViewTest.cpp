@@ -6,7 +6,7 @@
 #include "platform/media/MediaInterfaceClasses.h"
 #include "platform/media/RemoteImageView.h"
 #include "platform/ui/InterfaceFile.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/support/UiTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "tests/platform/media/MediaTestSupport.h"
 
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageEncoding.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <cairo.h>

@@ -2,7 +2,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/media/PhotoAlbum.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/support/TestSupport.h"
 

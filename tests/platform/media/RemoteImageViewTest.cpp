@@ -3,7 +3,7 @@
 #include "platform/media/ImageCache.h"
 #include "platform/net/HttpClient.h"
 #include "platform/media/RemoteImageView.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/platform/net/NetTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageEncoding.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/UiTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "platform/ui/Button.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"

@@ -1,5 +1,5 @@
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/PageCurlView.h"
 #include "tests/support/UiTestSupport.h"
 

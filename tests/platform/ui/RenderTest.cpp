@@ -1,7 +1,7 @@
-#include "platform/ui/DrawingContext.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 #include "tests/support/UiTestSupport.h"
 #include "tools/uisample/SampleScreen.h"
 

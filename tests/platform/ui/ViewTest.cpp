@@ -1,5 +1,5 @@
 #include "platform/ui/Label.h"
-#include "platform/ui/Transform3D.h"
+#include "platform/graphics/Transform3D.h"
 #include "platform/ui/View.h"
 #include "tests/support/UiTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "platform/core/Files.h"
 #include "platform/ui/HeadlessBackend.h"
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 #include "platform/web/Url.h"
 #include "platform/web/WebDocument.h"
 #include "tests/platform/web/WebTestSupport.h"

@@ -1,7 +1,7 @@
 #include "tests/platform/web/WebTestSupport.h"
 
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageEncoding.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "platform/web/CookieStore.h"
 #include "platform/web/WebDocument.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Color.h"
+#include "platform/graphics/Color.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 
 #include "platform/core/Device.h"
 #include "platform/core/Files.h"
 #include "platform/core/Sandbox.h"
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 
 #include <jpeglib.h>
 

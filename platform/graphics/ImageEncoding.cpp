@@ -1,4 +1,4 @@
-#include "platform/ui/ImageEncoding.h"
+#include "platform/graphics/ImageEncoding.h"
 
 #include <jpeglib.h>
 

@@ -1,6 +1,6 @@
-#include "platform/ui/Font.h"
+#include "platform/graphics/Font.h"
 
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <pango/pangocairo.h>
 

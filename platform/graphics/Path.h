@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/AffineTransform.h"
-#include "platform/ui/Geometry.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Geometry.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 
-#include "platform/ui/Image.h"
+#include "platform/graphics/Image.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/AffineTransform.h"
+#include "platform/graphics/AffineTransform.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/AffineTransform.h"
+#include "platform/graphics/AffineTransform.h"
 
 #include <cmath>
 

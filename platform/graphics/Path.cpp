@@ -1,4 +1,4 @@
-#include "platform/ui/Path.h"
+#include "platform/graphics/Path.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Transform3D.h"
+#include "platform/graphics/Transform3D.h"
 
 #include <cmath>
 

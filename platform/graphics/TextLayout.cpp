@@ -1,6 +1,6 @@
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 
-#include "platform/ui/DrawingContext.h"
+#include "platform/graphics/DrawingContext.h"
 
 #include <pango/pangocairo.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ui/AffineTransform.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Path.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Path.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <cairo.h>
 
