@@ -1,12 +1,50 @@
 #include "platform/core/Device.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace platform {
 
+namespace {
+
+std::atomic<Device::Orientation> currentOrientation{Device::Orientation::Portrait};
+std::atomic<int> orientationGenerators{0};
+
+}  // namespace
+
 std::string Device::systemVersion() { return Settings::shared().get("system_version", "6.1"); }
+
+std::string Device::model() { return Settings::shared().get("device_model", "iPhone"); }
+
+Device::Idiom Device::userInterfaceIdiom()
+{
+    return Settings::shared().get("device_idiom", "phone") == "pad" ? Idiom::Pad : Idiom::Phone;
+}
+
+Device::Orientation Device::orientation() { return currentOrientation.load(); }
+
+void Device::setOrientation(Orientation orientation)
+{
+    if (currentOrientation.exchange(orientation) == orientation)
+        return;
+    if (isGeneratingDeviceOrientationNotifications())
+        NotificationCenter::defaultCenter().post(DeviceOrientationDidChangeNotification);
+}
+
+void Device::beginGeneratingDeviceOrientationNotifications() { ++orientationGenerators; }
+
+void Device::endGeneratingDeviceOrientationNotifications()
+{
+    // An unbalanced end must not leave the count below zero.
+    int count = orientationGenerators.load();
+    while (count > 0 && !orientationGenerators.compare_exchange_weak(count, count - 1)) {
+    }
+}
+
+bool Device::isGeneratingDeviceOrientationNotifications() { return orientationGenerators.load() > 0; }
 
 Screen& Screen::main()
 {

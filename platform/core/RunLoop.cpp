@@ -65,6 +65,43 @@ void RunLoop::post(std::function<void()> work)
     wake_.notify_all();
 }
 
+bool RunLoop::performAndWait(std::function<void()> work)
+{
+    if (isCurrentThread()) {
+        work();
+        return true;
+    }
+    struct State {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool ran = false;
+    };
+    // Signals the waiter when the posted work has run, or when it is dropped
+    // unrun, so that the waiter never waits for work that is gone.
+    struct Signal {
+        std::shared_ptr<State> state;
+        ~Signal()
+        {
+            std::lock_guard lock(state->mutex);
+            state->finished = true;
+            state->done.notify_all();
+        }
+    };
+    auto state = std::make_shared<State>();
+    auto signal = std::make_shared<Signal>();
+    signal->state = state;
+    post([signal, work = std::move(work)]() mutable {
+        work();
+        std::lock_guard lock(signal->state->mutex);
+        signal->state->ran = true;
+    });
+    signal.reset();
+    std::unique_lock lock(state->mutex);
+    state->done.wait(lock, [&] { return state->finished; });
+    return state->ran;
+}
+
 RunLoop::PerformId RunLoop::performAfter(TimeInterval delay, std::function<void()> work)
 {
     return schedule(delay, 0, {}, nullptr, std::move(work), false);

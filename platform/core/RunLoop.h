@@ -51,6 +51,12 @@ public:
     // Any thread: run `work` on this loop's thread, in posting order.
     void post(std::function<void()> work);
 
+    // Any thread: run `work` on this loop's thread and wait until it has
+    // run (at once when called on the loop's own thread). Answers false when
+    // the work was dropped without running (the loop discarded it). The
+    // caller must not hold anything the loop's thread waits for.
+    bool performAndWait(std::function<void()> work);
+
     // A delayed message: `work` runs once after `delay` seconds.
     PerformId performAfter(TimeInterval delay, std::function<void()> work);
 

@@ -2,6 +2,9 @@
 
 #include "platform/core/Files.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -76,6 +79,15 @@ void Bundle::addResourceDirectory(const std::string& directory)
     std::lock_guard lock(mutex_);
     roots_.insert(roots_.begin(), directory);
     info_.reset();
+    strings_.reset();
+}
+
+void Bundle::removeResourceDirectory(const std::string& directory)
+{
+    std::lock_guard lock(mutex_);
+    std::erase(roots_, directory);
+    info_.reset();
+    strings_.reset();
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& fileName) const
@@ -116,6 +128,31 @@ std::optional<std::string> Bundle::infoValue(const std::string& key) const
     if (value && value->string())
         return *value->string();
     return std::nullopt;
+}
+
+std::string Bundle::localizedString(const std::string& key) const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (strings_) {
+            auto it = strings_->find(key);
+            return it == strings_->end() ? key : it->second;
+        }
+    }
+    std::map<std::string, std::string> table;
+    if (auto path = pathForResource("Localizable", "json")) {
+        if (auto text = files::readFile(*path)) {
+            auto json = nlohmann::json::parse(*text, nullptr, false);
+            if (json.is_object())
+                for (auto& [k, v] : json.items())
+                    if (v.is_string())
+                        table[k] = v.get<std::string>();
+        }
+    }
+    std::lock_guard lock(mutex_);
+    strings_ = std::move(table);
+    auto it = strings_->find(key);
+    return it == strings_->end() ? key : it->second;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/PropertyList.h"
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,16 +38,22 @@ public:
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
     std::optional<std::string> pathForResource(const std::string& fileName) const;
     std::optional<std::string> infoValue(const std::string& key) const;
+    // The app's localised text for `key` from the strings table
+    // "Localizable.json" (an object of texts by key); the key itself when
+    // the table has none, or no table can be read.
+    std::string localizedString(const std::string& key) const;
 
     const std::vector<std::string>& resourceDirectories() const { return roots_; }
     // Tests: look in `directory` first.
     void addResourceDirectory(const std::string& directory);
+    void removeResourceDirectory(const std::string& directory);
 
 private:
     Bundle();
     std::vector<std::string> roots_;
     mutable std::mutex mutex_;
     mutable std::optional<PlistValue> info_;
+    mutable std::optional<std::map<std::string, std::string>> strings_;
 };
 
 }  // namespace platform

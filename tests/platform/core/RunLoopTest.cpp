@@ -193,3 +193,56 @@ TEST_F(RunLoopTest, AMessageScheduledFromAnotherThreadWakesAWaitingLoop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, PerformAndWaitRunsOnTheLoopAndReturnsWhenItHasRun)
+{
+    auto& loop = RunLoop::main();
+    // On the loop's own thread the work runs at once.
+    bool inline_ = false;
+    EXPECT_TRUE(loop.performAndWait([&] { inline_ = isMainThread(); }));
+    EXPECT_TRUE(inline_);
+
+    // From a worker: the worker waits for the loop, and sees what it did.
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> answer{false};
+    std::atomic<bool> workerDone{false};
+    int order = 0;
+    int seenByWorker = -1;
+    std::thread worker([&] {
+        answer = loop.performAndWait([&] {
+            ranOnMain = isMainThread();
+            order = 42;
+        });
+        seenByWorker = order;
+        workerDone = true;
+    });
+    EXPECT_TRUE(runUntil([&] { return workerDone.load(); }, 5));
+    worker.join();
+    EXPECT_TRUE(answer);
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_EQ(seenByWorker, 42);
+}
+
+TEST_F(RunLoopTest, PerformAndWaitDoesNotHangWhenTheLoopDropsTheWork)
+{
+    auto& loop = RunLoop::main();
+    std::atomic<bool> answered{false};
+    std::atomic<bool> answer{true};
+    bool ran = false;
+    std::thread worker([&] {
+        answer = loop.performAndWait([&] { ran = true; });
+        answered = true;
+    });
+    // Drop the work once it has been posted.
+    while (!answered) {
+        loop.discardAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(answer);
+}
+
+}  // namespace

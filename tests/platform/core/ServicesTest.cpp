@@ -3,6 +3,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/HardwareAddress.h"
 #include "platform/core/Md5.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Reachability.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
@@ -162,6 +163,82 @@ TEST_F(ServicesTest, BundleFindsResourcesAndInformationKeys)
     EXPECT_EQ(Bundle::main().infoValue("CFBundleShortVersionString"), "2.1.2");
     EXPECT_TRUE(files::isDirectory(Sandbox::documentsDirectory()));
     EXPECT_TRUE(files::isDirectory(Sandbox::cachesDirectory()));
+}
+
+TEST_F(ServicesTest, DeviceFactsFollowTheSettings)
+{
+    struct Case {
+        const char* model;
+        const char* idiom;
+        std::string expectedModel;
+        Device::Idiom expectedIdiom;
+    } cases[] = {
+        {nullptr, nullptr, "iPhone", Device::Idiom::Phone},
+        {"iPod touch", "phone", "iPod touch", Device::Idiom::Phone},
+        {"iPad", "pad", "iPad", Device::Idiom::Pad},
+        {"iPhone", "tablet", "iPhone", Device::Idiom::Phone},  // an unknown idiom is the phone's
+    };
+    for (auto& c : cases) {
+        auto& settings = Settings::shared();
+        c.model ? settings.set("device_model", c.model) : settings.unset("device_model");
+        c.idiom ? settings.set("device_idiom", c.idiom) : settings.unset("device_idiom");
+        EXPECT_EQ(Device::model(), c.expectedModel) << (c.model ? c.model : "(default)");
+        EXPECT_EQ(Device::userInterfaceIdiom(), c.expectedIdiom) << (c.idiom ? c.idiom : "(default)");
+    }
+    Settings::shared().unset("device_model");
+    Settings::shared().unset("device_idiom");
+}
+
+TEST_F(ServicesTest, OrientationChangesAreAnnouncedOnlyWhileGenerated)
+{
+    using O = Device::Orientation;
+    EXPECT_EQ(orientationNumber(O::Portrait), 1);
+    EXPECT_EQ(orientationNumber(O::PortraitUpsideDown), 2);
+    EXPECT_EQ(orientationNumber(O::LandscapeHomeRight), 3);
+    EXPECT_EQ(orientationNumber(O::LandscapeHomeLeft), 4);
+
+    int posts = 0;
+    auto subscription = NotificationCenter::defaultCenter().addObserver(
+        DeviceOrientationDidChangeNotification, [&](const Notification&) { ++posts; });
+    Device::setOrientation(O::LandscapeHomeRight);  // not generating: silent
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(Device::orientation(), O::LandscapeHomeRight);
+
+    Device::beginGeneratingDeviceOrientationNotifications();
+    Device::beginGeneratingDeviceOrientationNotifications();
+    Device::setOrientation(O::LandscapeHomeRight);  // no change: silent
+    Device::setOrientation(O::PortraitUpsideDown);
+    EXPECT_EQ(posts, 1);
+    Device::endGeneratingDeviceOrientationNotifications();
+    EXPECT_TRUE(Device::isGeneratingDeviceOrientationNotifications());  // one begin still stands
+    Device::setOrientation(O::Portrait);
+    EXPECT_EQ(posts, 2);
+    Device::endGeneratingDeviceOrientationNotifications();
+    Device::endGeneratingDeviceOrientationNotifications();  // unbalanced: stays at none
+    EXPECT_FALSE(Device::isGeneratingDeviceOrientationNotifications());
+    Device::setOrientation(O::LandscapeHomeLeft);
+    EXPECT_EQ(posts, 2);
+    Device::beginGeneratingDeviceOrientationNotifications();
+    Device::setOrientation(O::Portrait);
+    EXPECT_EQ(posts, 3);
+    Device::endGeneratingDeviceOrientationNotifications();
+}
+
+TEST_F(ServicesTest, LocalisedStringsComeFromTheTableOrAreTheKey)
+{
+    std::string dir = sandbox_->file("strings");
+    ASSERT_TRUE(files::createDirectories(dir));
+    ASSERT_TRUE(files::writeFileAtomically(files::join(dir, "Localizable.json"),
+        R"({"发送": "Send", "关闭": "Close", "bad": 3})"));
+    Bundle::main().addResourceDirectory(dir);
+    struct Case {
+        const char* key;
+        const char* text;
+    } cases[] = {{"发送", "Send"}, {"关闭", "Close"}, {"微博", "微博"}, {"bad", "bad"}, {"", ""}};
+    for (auto& c : cases)
+        EXPECT_EQ(Bundle::main().localizedString(c.key), c.text) << c.key;
+    Bundle::main().removeResourceDirectory(dir);
+    EXPECT_EQ(Bundle::main().localizedString("发送"), "发送");
 }
 
 }  // namespace
