@@ -217,6 +217,7 @@ TEST_F(RunLoopTest, PerformAndWaitRunsOnTheLoopAndReturnsWhenItHasRun)
         });
         seenByWorker = order;
         workerDone = true;
+        loop.post([] {});  // wakes the loop to look at workerDone
     });
     EXPECT_TRUE(runUntil([&] { return workerDone.load(); }, 5));
     worker.join();
