@@ -9,11 +9,11 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceClasses.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebInterfaceClasses.h"
-#include "storefront/MainViewController.h"
 #include "store/DownloadService.h"
 #include "store/MagezineDao.h"
 
@@ -21,6 +21,7 @@
 
 namespace {
 
+constexpr const char* kMainScreen = "MainViewController";
 constexpr const char* kTallLaunchPicture = "Default-568h@2x";
 constexpr const char* kLaunchPicture = "Default";
 // The current mode of the 4-inch screen, in pixels.
@@ -31,10 +32,10 @@ constexpr double kTallModeHeight = 1136;
 
 AppDelegate::AppDelegate()
 {
-    // Interface files may name the media and web views and the app's own classes.
+    // Interface files may name the media and web views; the screens register
+    // their own classes (registerAppInterfaceClasses) before the launch.
     platform::registerMediaInterfaceClasses();
     platform::registerWebInterfaceClasses();
-    MainViewController::registerInterfaceClass();
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -85,7 +86,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::Application
     stepDone(StartupStep::NavigationController);
 
     // The navigation controller holds the main screen; the delegate keeps no reference of its own.
-    mainViewNavigation_->setViewControllers({ViewController::create<MainViewController>("MainViewController")});
+    mainViewNavigation_->setViewControllers({makeMainScreen()});
     stepDone(StartupStep::MainScreen);
 
     mainViewNavigation_->setHidesBottomBarWhenPushed(true);
@@ -145,6 +146,20 @@ void AppDelegate::loadNavigationController()
         loaded ? "interface file \"NavigationController\": its first object is not a navigation controller"
                : loaded.error().c_str());
     setMainViewNavigation(ViewController::create<NavigationController>());
+}
+
+std::shared_ptr<platform::ViewController> AppDelegate::makeMainScreen()
+{
+    using namespace platform;
+    // Made by its registered name, so that the delegate does not depend on
+    // the screens that depend on it.
+    auto screen = std::dynamic_pointer_cast<ViewController>(InterfaceClasses::make(kMainScreen));
+    if (!screen) {
+        std::fprintf(stderr, "the main screen \"%s\" is not registered\n", kMainScreen);
+        screen = std::make_shared<ViewController>();
+    }
+    screen->initWithNibName(kMainScreen);
+    return screen;
 }
 
 std::string AppDelegate::launchPictureName()

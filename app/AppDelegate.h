@@ -14,6 +14,7 @@ namespace platform {
 class ImageView;
 class NavigationController;
 class View;
+class ViewController;
 class Window;
 }  // namespace platform
 
@@ -85,6 +86,7 @@ private:
     static void resetUnfinishedDownloads();
     static void startAnalytics();
     void loadNavigationController();
+    static std::shared_ptr<platform::ViewController> makeMainScreen();
     void coverWithLaunchPicture();
 
     std::shared_ptr<platform::ImageView> defaultView_;

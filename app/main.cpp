@@ -2,6 +2,7 @@
 // delegate, run on the main run loop until the window is closed, the run is
 // ended by --exit-after, or the process is asked to stop (SIGINT, SIGTERM).
 #include "app/AppDelegate.h"
+#include "app/AppInterfaceClasses.h"
 #include "platform/core/Application.h"
 #include "platform/core/RunLoop.h"
 
@@ -76,6 +77,7 @@ private:
 int main(int argc, char** argv)
 {
     StopOnSignals stopOnSignals;
+    registerAppInterfaceClasses();
     int status = platform::Application::run(argc, argv, [] { return std::make_shared<AppDelegate>(); });
     // The run is over: let the window, the screens and the downloads go
     // before the process ends, so the desktop window closes cleanly.

@@ -1,6 +1,5 @@
 #include "storefront/MainViewController.h"
 
-#include "platform/ui/InterfaceClasses.h"
 #include "service/DeviceUtil.h"
 
 namespace {
@@ -14,8 +13,6 @@ MainViewController::~MainViewController()
         updateInterface_->setDelegate(nullptr);
     updateInterface_.reset();
 }
-
-void MainViewController::registerInterfaceClass() { PELORA_INTERFACE_CLASS(MainViewController); }
 
 void MainViewController::initWithNibName(const std::string& nibName)
 {

@@ -23,9 +23,6 @@ public:
 
     ~MainViewController() override;
 
-    // Registers the class for interface files that name it.
-    static void registerInterfaceClass();
-
     void initWithNibName(const std::string& nibName) override;
     void viewDidLoad() override;
 

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppInterfaceClasses.h"
 #include "platform/core/AnalyticsClient.h"
 #include "platform/core/Application.h"
 #include "platform/core/RunLoop.h"
@@ -68,6 +69,7 @@ protected:
 
     void launch(std::function<void(Step)> observer = {})
     {
+        registerAppInterfaceClasses();
         delegate_ = std::make_shared<AppDelegate>();
         delegate_->setStartupObserver(std::move(observer));
         Application::shared().setDelegate(delegate_);

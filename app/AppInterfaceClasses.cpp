@@ -1,0 +1,8 @@
+#include "app/AppInterfaceClasses.h"
+
+#include "storefront/StorefrontInterfaceClasses.h"
+
+void registerAppInterfaceClasses()
+{
+    registerStorefrontInterfaceClasses();
+}

@@ -1,0 +1,9 @@
+#include "storefront/StorefrontInterfaceClasses.h"
+
+#include "platform/ui/InterfaceClasses.h"
+#include "storefront/MainViewController.h"
+
+void registerStorefrontInterfaceClasses()
+{
+    PELORA_INTERFACE_CLASS(MainViewController);
+}
