@@ -1,0 +1,37 @@
+#pragma once
+
+// The app's pictures, drawn with cairo. Each group of pictures lives in a
+// file of its own and registers them with PELORA_PICTURE; the program
+// writes every registered picture at scale 1 ("name.png") and scale 2
+// ("name@2x.png"). One look for all of them: the colours are in Look.h.
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pictures {
+
+struct Picture {
+    std::string name;        // the bundle name without ".png"
+    double width = 0;        // in points
+    double height = 0;
+    bool opaque = false;     // no alpha channel
+    // Draws into a context already scaled to points.
+    std::function<void(cairo_t*, double width, double height)> draw;
+};
+
+std::vector<Picture>& registry();
+
+struct Registration {
+    explicit Registration(Picture picture) { registry().push_back(std::move(picture)); }
+};
+
+}  // namespace pictures
+
+#define PELORA_PICTURE_JOIN2(a, b) a##b
+#define PELORA_PICTURE_JOIN(a, b) PELORA_PICTURE_JOIN2(a, b)
+// PELORA_PICTURE("header_bg", 320, 44, true, [](cairo_t* cr, double w, double h) { ... });
+#define PELORA_PICTURE(name, width, height, opaque, draw) \
+    static ::pictures::Registration PELORA_PICTURE_JOIN(pictureRegistration, __LINE__)( \
+        ::pictures::Picture{name, width, height, opaque, draw})
