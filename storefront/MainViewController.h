@@ -35,6 +35,7 @@ public:
         const std::string& result, const std::optional<std::string>& updateurl) override;
     void PeloraReaderProductUpdateConnectDidFailed(const std::optional<std::string>& errorCode) override;
 
+
 private:
     std::shared_ptr<PeloraReaderAccessInterface> updateInterface_;
     std::optional<std::string> updateUrl_;

@@ -1,0 +1,6 @@
+#include "storefront/BarSearchDetailViewController.h"
+
+BarSearchDetailViewController::BarSearchDetailViewController(const std::string& searchString)
+    : searchString_(searchString)
+{
+}

@@ -1,0 +1,6 @@
+#include "storefront/MagazineDetailListViewController.h"
+
+MagazineDetailListViewController::MagazineDetailListViewController(uint32_t magId, const std::string& headTitle)
+    : magId_(magId), headTitle_(headTitle)
+{
+}

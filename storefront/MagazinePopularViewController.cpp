@@ -1,0 +1,1 @@
+#include "storefront/MagazinePopularViewController.h"

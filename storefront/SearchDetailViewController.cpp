@@ -1,0 +1,6 @@
+#include "storefront/SearchDetailViewController.h"
+
+SearchDetailViewController::SearchDetailViewController(const std::string& keyWord)
+    : keyWord_(keyWord)
+{
+}

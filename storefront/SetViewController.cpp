@@ -1,0 +1,1 @@
+#include "storefront/SetViewController.h"

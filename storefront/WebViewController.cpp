@@ -1,0 +1,6 @@
+#include "storefront/WebViewController.h"
+
+WebViewController::WebViewController(const std::string& urlString)
+    : urlString_(urlString)
+{
+}
