@@ -37,7 +37,19 @@ TEST_F(WindowTest, HeadlessBackEndWritesChangedFrames)
     window_->setBackgroundColor(Color::grayColor());
     advance(0.1);
     EXPECT_EQ(headless->framesPresented(), 2);
+    EXPECT_EQ(headless->framesWritten(), 2);
     EXPECT_TRUE(files::exists(headless->lastFramePath()));
+    // Redrawn, but not a pixel changed: shown, not written.
+    window_->setBackgroundColor(Color::grayColor());
+    window_->setNeedsDisplayInWindow();
+    advance(0.1);
+    EXPECT_EQ(headless->framesPresented(), 3);
+    EXPECT_EQ(headless->framesWritten(), 2);
+    EXPECT_FALSE(files::exists(files::join(frames.path(), "frame-00003.png")));
+    window_->setBackgroundColor(Color::whiteColor());
+    advance(0.1);
+    EXPECT_EQ(headless->framesWritten(), 3);
+    EXPECT_TRUE(files::exists(files::join(frames.path(), "frame-00003.png")));
     window_->setBackend(nullptr);
 }
 
