@@ -442,4 +442,19 @@ TEST_F(PicPageStackTest, AnArticleTitledCoverOpensLikeAnyOther)
     EXPECT_EQ(article->articleId(), 821u);
 }
 
+TEST_F(PicPageStackTest, APageWithoutItsPictureStillOpensItsArticle)
+{
+    readertest::writeIssue(83, {{"831", "无图", ""}});
+    ASSERT_TRUE(platform::files::removeRecursively(*IssueFiles::pagePicturePath(83, "831", std::nullopt)));
+    auto stack = open(83);
+    turnForward();
+    ASSERT_EQ(shownIndex(*stack), 1u);
+    EXPECT_FALSE(shownPage(*stack).ShowImage()->image());
+    tap(160, kPagesMiddleY);
+    auto article = top<ArticleDetailViewController>();
+    ASSERT_TRUE(article);
+    EXPECT_EQ(article->articleId(), 831u);
+    EXPECT_EQ(article->startPage(), 1);
+}
+
 }  // namespace
