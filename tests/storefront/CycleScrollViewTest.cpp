@@ -109,7 +109,7 @@ TEST_F(CycleScrollViewTest, AsksForThePreviousTheCurrentAndTheNextPageInThisOrde
             EXPECT_EQ(carousel->curViews()[i]->frame(), Rect(i * kW, 3, kW, 130));
             EXPECT_EQ(carousel->curViews()[i]->superview(), carousel->scrollView().get());
         }
-        EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(kW, 0));
+        EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{kW, 0}));
         EXPECT_EQ(carousel->pageControl()->numberOfPages(), c.pages);
         EXPECT_EQ(carousel->pageControl()->currentPage(), c.current);
         carousel->removeFromSuperview();
@@ -129,7 +129,7 @@ TEST_F(CycleScrollViewTest, LaysTheCaptionAndTheDotsOnATranslucentStripOverThePa
     auto pages = std::make_shared<Pages>(5);
     auto carousel = addCarousel(pages);
     EXPECT_EQ(carousel->scrollView()->frame(), Rect(0, 0, kW, kH));
-    EXPECT_EQ(carousel->scrollView()->contentSize(), Size(3 * kW, kH));
+    EXPECT_EQ(carousel->scrollView()->contentSize(), (Size{3 * kW, kH}));
     EXPECT_TRUE(carousel->scrollView()->isPagingEnabled());
     EXPECT_FALSE(carousel->scrollView()->showsHorizontalScrollIndicator());
     EXPECT_EQ(carousel->backgroundView()->frame(), Rect(0, kH - 30, kW, 30));
@@ -182,10 +182,10 @@ TEST_F(CycleScrollViewTest, MovesOnlyOnReachingASidePageAndReCentres)
         EXPECT_EQ(carousel->pageControl()->currentPage(), c.page);
         if (c.page != 2) {
             EXPECT_EQ(pages->asked.size(), 3u);
-            EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(kW, 0));
+            EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{kW, 0}));
         } else {
             EXPECT_TRUE(pages->asked.empty());
-            EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(c.offset, 0));
+            EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{c.offset, 0}));
         }
         carousel->removeFromSuperview();
     }
@@ -200,7 +200,7 @@ TEST_F(CycleScrollViewTest, PagesForEverInBothDirections)
     advance(0.5);
     EXPECT_EQ(carousel->currentPage(), 0);
     EXPECT_EQ(carousel->pageControl()->currentPage(), 0);
-    EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(kW, 0));
+    EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{kW, 0}));
 
     flick(false);
     EXPECT_EQ(carousel->currentPage(), 4);
@@ -213,7 +213,7 @@ TEST_F(CycleScrollViewTest, PagesForEverInBothDirections)
     EXPECT_EQ(carousel->currentPage(), 1);
     EXPECT_EQ(shown(*carousel), 1);
     // Every drag comes to rest on the middle view.
-    EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(kW, 0));
+    EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{kW, 0}));
     EXPECT_EQ(carousel->scrollView()->subviews().size(), 3u);
 }
 
@@ -250,7 +250,7 @@ TEST_F(CycleScrollViewTest, WithoutPagesDragsAdvancesAndTapsDoNothing)
 
     EXPECT_TRUE(pages->asked.empty());
     EXPECT_EQ(carousel->currentPage(), 0);
-    EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(kW, 0));
+    EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{kW, 0}));
     EXPECT_TRUE(taps_->pages.empty());
 
     // A datasource that loses its pages leaves its views, which then report nothing.

@@ -159,7 +159,7 @@ TEST_F(MagazineSelectionViewTest, ShowsTheCataloguesSlidesAndCoversTurningOnThei
     EXPECT_EQ(covers[4]->frame(), Rect(115, 327.5, 90, 120));
     EXPECT_EQ(covers[11]->frame(), Rect(217.5, 592.5, 90, 120));
     EXPECT_EQ(covers[11]->model()->sid, 6013u);
-    EXPECT_EQ(home->contentSize(), Size(320, 725));
+    EXPECT_EQ(home->contentSize(), (Size{320, 725}));
 
     ASSERT_TRUE(waitFor([&] {
         for (auto* cover : covers)
@@ -217,7 +217,7 @@ TEST_F(MagazineSelectionViewTest, TheCoverGridFollowsTheCoverFileAndEndsBelowThe
             EXPECT_EQ(covers.back()->frame(), *c.lastFrame);
             EXPECT_EQ(covers.back()->model()->sid, 1000u + static_cast<uint32_t>(c.covers));
         }
-        EXPECT_EQ(home->contentSize(), Size(320, c.contentHeight));
+        EXPECT_EQ(home->contentSize(), (Size{320, c.contentHeight}));
         // A second answer builds nothing more.
         home->getIndexRecommendsSuccessed(models(3));
         EXPECT_EQ(coversOf(*home).size(), static_cast<size_t>(c.covers));
@@ -354,12 +354,12 @@ TEST_F(MagazineSelectionViewTest, AdvancesEveryFiveSecondsUntilThePageGoes)
     // The answers came in real time; the virtual clock still stands where the page was loaded.
     advance(4.9);
     EXPECT_EQ(carousel->currentPage(), 0);
-    EXPECT_EQ(scroll->contentOffset(), Point(w, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{w, 0}));
     advance(0.1 + 0.05);
     EXPECT_GT(scroll->contentOffset().x, w);  // the step has begun
     advance(0.3);
     EXPECT_EQ(carousel->currentPage(), 1);
-    EXPECT_EQ(scroll->contentOffset(), Point(w, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{w, 0}));
     advance(4.5);
     EXPECT_EQ(carousel->currentPage(), 1);
     advance(0.5);
@@ -373,7 +373,7 @@ TEST_F(MagazineSelectionViewTest, AdvancesEveryFiveSecondsUntilThePageGoes)
     EXPECT_TRUE(weak.expired());
     EXPECT_FALSE(carousel->datasource());
     advance(12);
-    EXPECT_EQ(scroll->contentOffset(), Point(w, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{w, 0}));
     EXPECT_EQ(carousel->currentPage(), 2);
 }
 
@@ -387,7 +387,7 @@ TEST_F(MagazineSelectionViewTest, WithoutSlidesTheAutoAdvanceChangesNothing)
     ASSERT_TRUE(carousel);
     double w = carousel->frame().width();
     advance(16);
-    EXPECT_EQ(carousel->scrollView()->contentOffset(), Point(w, 0));
+    EXPECT_EQ(carousel->scrollView()->contentOffset(), (Point{w, 0}));
     EXPECT_EQ(carousel->currentPage(), 0);
     EXPECT_TRUE(carousel->curViews().empty());
 }
@@ -409,7 +409,7 @@ TEST_P(FailedHomeCallTest, LeavesItsPartOutAndShowsNothing)
     EXPECT_EQ(bool(home->lunboScrollView()), !slidesFail);
     EXPECT_EQ(coversOf(*home).empty(), !slidesFail);
     if (!slidesFail) {
-        EXPECT_EQ(home->contentSize(), Size(320, 144));  // the interface file's
+        EXPECT_EQ(home->contentSize(), (Size{320, 144}));  // the interface file's
     }
     advance(11);
     render();

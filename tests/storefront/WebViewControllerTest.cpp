@@ -40,7 +40,7 @@ TEST_F(WebViewControllerTest, ShowsTheLinkUnderItsBarWithTheSpinnerTurningWhileI
     const auto& spinner = screen->activityIndicatorView();
     ASSERT_TRUE(spinner);
     EXPECT_EQ(spinner->style(), ActivityIndicatorView::Style::Gray);
-    EXPECT_EQ(spinner->bounds().size, Size(32, 32));
+    EXPECT_EQ(spinner->bounds().size, (Size{32, 32}));
     EXPECT_EQ(spinner->center(), screen->view()->bounds().center());
     EXPECT_TRUE(spinner->isAnimating());
     EXPECT_TRUE(views::isVisible(*spinner));
