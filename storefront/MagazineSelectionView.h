@@ -45,7 +45,8 @@ public:
     static constexpr double kContainerX = 3, kContainerY = 4, kContainerInsetWidth = 6, kContainerHeight = 136;
     static constexpr double kCarouselX = 3, kCarouselInsetWidth = 12, kCarouselHeight = 132;
     static constexpr platform::Rect kSlidePictureFrame{0, 3, 308, 130};
-    // The cover grid starts this far above the bottom of its first row.
+    // The first row of covers starts this far plus one cover's height down
+    // the page, under the slides and the buttons.
     static constexpr double kGridTopMargin = 75;
     // Without covers the content still holds the slides.
     static constexpr double kSlideAreaBottom = kContainerY + kContainerHeight + kContainerY;
