@@ -4,6 +4,10 @@
 #include "storefront/BookShelfViewCell.h"
 #include "storefront/CustomButton.h"
 #include "storefront/DownLoadInformView.h"
+#include "storefront/AboutUsView.h"
+#include "storefront/CycleScrollView.h"
+#include "storefront/MagazineCoverView.h"
+#include "storefront/MagazineSelectionView.h"
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfHeadView.h"
 #include "storefront/MyBookShelfView.h"
@@ -16,4 +20,8 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(MyBookShelfView);
     PELORA_INTERFACE_CLASS(MyBookShelfHeadView);
     PELORA_INTERFACE_CLASS(BookShelfViewCell);
+    PELORA_INTERFACE_CLASS(MagazineSelectionView);
+    PELORA_INTERFACE_CLASS(MagazineCoverView);
+    PELORA_INTERFACE_CLASS(CycleScrollView);
+    PELORA_INTERFACE_CLASS(AboutUsView);
 }

@@ -1033,7 +1033,7 @@ const InterfaceConnections::Action& Loader::findAction(const InterfaceObject& ta
     target.responder->connectInterface(*keep);
     const InterfaceConnections::Action* action = keep->findAction(name);
     if (!action) {
-        const Responder& holder = *target.responder;
+        const Responder& holder = *target.responder;  // named, so typeid reads no expression with effects
         fail(path, "no action named \"" + name + "\" on " + readable(typeid(holder).name()));
     }
     if (!keep->holderIsShared())
