@@ -26,6 +26,8 @@ constexpr MenuRow kRows[PopoverMenuTableController::RowCount] = {
 };
 
 constexpr const char* kAboutInterface = "AboutUsView";
+// Small enough for the longest row, "条码扫描", beside its picture in the 118-point menu.
+constexpr double kRowFontSize = 15;
 
 std::shared_ptr<platform::NavigationController> mainNavigation()
 {
@@ -52,9 +54,11 @@ std::shared_ptr<platform::TableViewCell> PopoverMenuTableController::tableViewCe
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
     auto cell = tableView.dequeueReusableCellWithIdentifier(CellIdentifier);
-    if (!cell)
+    if (!cell) {
         cell = platform::View::create<platform::TableViewCell>(
             {}, platform::TableViewCell::Style::Value1, std::string(CellIdentifier));
+        cell->textLabel()->setFont(platform::Font::boldSystemFont(kRowFontSize));
+    }
     if (indexPath.row < 0 || indexPath.row >= RowCount)
         return cell;
     const MenuRow& row = kRows[indexPath.row];
