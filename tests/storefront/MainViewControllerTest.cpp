@@ -67,8 +67,8 @@ protected:
 
     void expectPage(int page)
     {
-        EXPECT_EQ(pager().contentOffset(), Point(320.0 * page, 0)) << "page " << page;
-        EXPECT_EQ(strip().contentOffset(), Point(128.0 * page, 0)) << "page " << page;
+        EXPECT_EQ(pager().contentOffset(), (Point{320.0 * page, 0})) << "page " << page;
+        EXPECT_EQ(strip().contentOffset(), (Point{128.0 * page, 0})) << "page " << page;
         EXPECT_EQ(currentTabs(), std::vector<int>{page});
     }
 };
@@ -130,8 +130,8 @@ TEST_P(MainViewControllerScreenTest, StartsOnTheHomePageWithFivePagesInOrder)
     EXPECT_EQ(pager().tag(), MainViewController::PagerTag);
     EXPECT_EQ(strip().tag(), MainViewController::StripTag);
     EXPECT_EQ(strip().frame().height(), 32);
-    EXPECT_EQ(pager().contentSize(), platform::Size(1600, 0));
-    EXPECT_EQ(strip().contentSize(), platform::Size(896, 32));
+    EXPECT_EQ(pager().contentSize(), (platform::Size{1600, 0}));
+    EXPECT_EQ(strip().contentSize(), (platform::Size{896, 32}));
     EXPECT_FALSE(strip().isScrollEnabled());
     EXPECT_EQ(pager().delegate().get(), static_cast<platform::ScrollViewDelegate*>(screen.get()));
     expectPage(MainViewController::HomePage);
@@ -174,12 +174,12 @@ TEST_F(MainViewControllerTest, TappedTabsMoveThePagerAndTheStrip)
     ASSERT_TRUE(last);
     main()->doClicked(*last);
     advance(0.5);
-    EXPECT_EQ(pager().contentOffset(), Point(1280, 0));
-    EXPECT_EQ(strip().contentOffset(), Point(512, 0));
+    EXPECT_EQ(pager().contentOffset(), (Point{1280, 0}));
+    EXPECT_EQ(strip().contentOffset(), (Point{512, 0}));
     main()->doClicked(*dynamic_cast<platform::Button*>(strip().viewWithTag(1)));
     advance(0.5);
-    EXPECT_EQ(pager().contentOffset(), Point(0, 0));
-    EXPECT_EQ(strip().contentOffset(), Point(0, 0));
+    EXPECT_EQ(pager().contentOffset(), (Point{0, 0}));
+    EXPECT_EQ(strip().contentOffset(), (Point{0, 0}));
     EXPECT_EQ(currentTabs(), std::vector<int>{0});
 }
 
@@ -225,7 +225,7 @@ TEST_F(MainViewControllerTest, ThePagerRestingAtHalfWaySelectsTheLaterPage)
         pager().setContentOffset({c.offset, 0});
         main()->scrollViewDidEndDecelerating(pager());
         advance(0.5);
-        EXPECT_EQ(strip().contentOffset(), Point(128.0 * c.page, 0)) << c.offset;
+        EXPECT_EQ(strip().contentOffset(), (Point{128.0 * c.page, 0})) << c.offset;
         EXPECT_EQ(currentTabs(), std::vector<int>{c.page}) << c.offset;
     }
     // Another scroll view coming to rest changes nothing.

@@ -152,8 +152,8 @@ TEST_F(PopoverControllerTest, TheArrowAimsAtTheWindowPointWhereverTheParentLies)
     auto popover = present(anchorAt({270, 0, 44, 44}), {138, 142}, 15).lock();
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->popoverView()->frame(), Rect(182, 44, 138, 142));
-    EXPECT_EQ(popover->origin(), Point(292, 42));
-    EXPECT_EQ(popover->popoverView()->relativeOrigin(), Point(110, -22));
+    EXPECT_EQ(popover->origin(), (Point{292, 42}));
+    EXPECT_EQ(popover->popoverView()->relativeOrigin(), (Point{110, -22}));
 }
 
 TEST(PopoverViewTest, TheArrowBaseStaysOnTheStraightPartOfItsSide)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using platform::Rect;
@@ -31,8 +33,6 @@ class PopoverMenuTest : public testsupport::AppTest {
 protected:
     void TearDown() override
     {
-        for (auto& popover : PopoverController::presentedPopovers())
-            popover->dismissPopover();
         if (resources_) {
             platform::Bundle::main().removeResourceDirectory(resources_->path());
             resources_.reset();
@@ -71,7 +71,7 @@ TEST_F(PopoverMenuTest, TheMoreButtonOpensTheMenuUnderItInGreen)
     launch();
     auto popover = openMenu();
     ASSERT_TRUE(popover);
-    EXPECT_EQ(popover->contentSize(), platform::Size(138, 142));
+    EXPECT_EQ(popover->contentSize(), (platform::Size{138, 142}));
     EXPECT_EQ(popover->tint(), PopoverTintGreen);
     EXPECT_EQ(popover->arrowDirection(), PopoverArrowDirectionAny);
     EXPECT_FALSE(popover->delegate());
@@ -113,7 +113,7 @@ TEST_F(PopoverMenuTest, OnAPadTheMenuIsLarger)
     launch();
     auto popover = openMenu();
     ASSERT_TRUE(popover);
-    EXPECT_EQ(popover->contentSize(), platform::Size(300, 500));
+    EXPECT_EQ(popover->contentSize(), (platform::Size{300, 500}));
 }
 
 TEST_F(PopoverMenuTest, ATouchOutsideClosesTheMenuAndReachesNothingBeneath)
@@ -140,6 +140,8 @@ struct RowCase {
     int row;
     const char* name;
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
 class PopoverMenuRowTest : public PopoverMenuTest, public testing::WithParamInterface<RowCase> {};
 

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "service/MySingleton.h"
+#include "storefront/PopoverController.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +43,9 @@ void AppTest::SetUp()
 
 void AppTest::TearDown()
 {
+    // A popover left open keeps its window: the next test's popover would find that one first.
+    for (auto& popover : PopoverController::presentedPopovers())
+        popover->dismissPopover();
     input_.reset();
     platform::Application::shared().setDelegate(nullptr);
     delegate_.reset();
