@@ -129,12 +129,13 @@ std::shared_ptr<platform::View> MainViewController::makePage(const Page& page, c
     if (page.fromInterfaceFile && InterfaceFile::pathFor(page.className)) {
         auto loaded = InterfaceFile::load(page.className, this);
         made = loaded.first<View>();
-        if (!made)
-            std::fprintf(stderr, "%s\n",
-                loaded ? ("interface file \"" + std::string(page.className) + "\": its first object is not a view").c_str()
-                       : loaded.error().c_str());
-        if (made)
+        if (made) {
             made->setFrame(frame);
+        } else {
+            // A damaged page leaves a plain one in its place; the rest of the screen works.
+            std::string why = loaded ? "its first object is not a view" : loaded.error();
+            std::fprintf(stderr, "page \"%s\": %s\n", page.className, why.c_str());
+        }
     } else if (!page.fromInterfaceFile && InterfaceClasses::contains(page.className)) {
         made = std::dynamic_pointer_cast<View>(InterfaceClasses::make(page.className));
         if (made)

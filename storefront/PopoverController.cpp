@@ -107,7 +107,6 @@ void PopoverController::initWithViewController(std::shared_ptr<platform::ViewCon
     }
     root->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
     root->setClipsToBounds(false);
-    touchView_->setClipsToBounds(false);
 
     contentView_->setClipsToBounds(false);
     if (viewController_) {

@@ -113,7 +113,8 @@ void PopoverMenuTableController::showAbout()
     auto loaded = platform::InterfaceFile::load(kAboutInterface, this);
     auto about = loaded.first<platform::View>();
     if (!about) {
-        std::fprintf(stderr, "%s\n", loaded ? "interface file \"AboutUsView\": its first object is not a view" : loaded.error().c_str());
+        std::string why = loaded ? "its first object is not a view" : loaded.error();
+        std::fprintf(stderr, "the About overlay: %s\n", why.c_str());
         return;
     }
     // Over the bar and the current screen; the overlay removes itself when tapped.

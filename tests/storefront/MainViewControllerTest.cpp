@@ -280,6 +280,28 @@ TEST_F(MainViewControllerTest, ARegisteredCategoriesPageIsMadeByNameAndOpensACat
     EXPECT_EQ(category->nibName(), "SubCategoryViewController");
 }
 
+TEST_F(MainViewControllerTest, PagesFromInterfaceFilesAreLoadedWithTheScreenAsOwner)
+{
+    // The home page's file, and a damaged bookshelf file whose page stays plain.
+    addInterfaceFile("MagazineSelectionView", R"({"objects": [{"class": "View", "frame": [0, 0, 10, 10],
+        "subviews": [{"class": "Button", "frame": [20, 20, 100, 40], "tag": 4,
+                      "actions": [{"target": "owner", "action": "doClicked"}]}]}]})");
+    addInterfaceFile("MyBookShelfView", R"({"objects": [{"class": "NoSuchShelf", "frame": [0, 0, 10, 10]}]})");
+    launch();
+    auto home = main()->page(2);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->frame(), Rect(640, 0, 320, 384));
+    ASSERT_EQ(home->subviews().size(), 1u);
+    EXPECT_EQ(home->subviews().front()->tag(), 4);
+    auto shelf = main()->page(3);
+    ASSERT_TRUE(shelf);
+    EXPECT_EQ(shelf->frame(), Rect(960, 0, 320, 420));
+    EXPECT_TRUE(shelf->subviews().empty());
+    // The file's action reaches its owner: a button tagged as the bookshelf's tab moves there.
+    tap(20 + 50, 64 + 32 + 20 + 20);
+    expectPage(3);
+}
+
 // --- The update offer ---------------------------------------------------------------
 
 class UpdateOfferTest : public MainViewControllerTest {

@@ -1,5 +1,3 @@
-#include "platform/core/Files.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -31,15 +29,6 @@ double rowY(int row) { return 64 + 20 + 38 * row + 19; }
 
 class PopoverMenuTest : public testsupport::AppTest {
 protected:
-    void TearDown() override
-    {
-        if (resources_) {
-            platform::Bundle::main().removeResourceDirectory(resources_->path());
-            resources_.reset();
-        }
-        AppTest::TearDown();
-    }
-
     std::shared_ptr<PopoverController> shown() const
     {
         auto all = PopoverController::presentedPopovers();
@@ -51,19 +40,6 @@ protected:
         tap(kMoreX, kMoreY);
         return shown();
     }
-
-    void addInterfaceFile(const std::string& name, const std::string& json)
-    {
-        if (!resources_) {
-            resources_ = std::make_unique<testsupport::TempDir>();
-            platform::files::createDirectories(platform::files::join(resources_->path(), "interfaces"));
-            platform::Bundle::main().addResourceDirectory(resources_->path());
-        }
-        platform::files::writeFileAtomically(
-            platform::files::join(resources_->path(), "interfaces/" + name + ".json"), json);
-    }
-
-    std::unique_ptr<testsupport::TempDir> resources_;
 };
 
 TEST_F(PopoverMenuTest, TheMoreButtonOpensTheMenuUnderItInGreen)
