@@ -1,5 +1,6 @@
 #include "storefront/CustomNavigationItemBar.h"
 
+#include "platform/core/Device.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "storefront/PopoverController.h"
+#include "storefront/PopoverMenuTableController.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ constexpr double kDetailLeftWidth = 250;
 constexpr double kDetailTitleX = 50;
 constexpr double kDetailTitleWidth = 200;
 constexpr double kDetailItemWidth = 260;
+// The "more" menu's bubble, arrow included.
+constexpr platform::Size kMenuSize{138, 142};
+constexpr platform::Size kPadMenuSize{300, 500};
 
 using Operation = void (CustomNavigationItemBar::*)(Button&);
 
@@ -122,7 +128,15 @@ void CustomNavigationItemBar::backToRootAction(Button&)
 
 void CustomNavigationItemBar::menuBtnAction(Button& sender) { popover(sender); }
 
-void CustomNavigationItemBar::popover(platform::View&)
+void CustomNavigationItemBar::popover(platform::View& view)
 {
-    // The "more" menu's popover comes with the popover controller.
+    // The popover holds the menu and keeps itself until it closes.
+    auto menu = platform::ViewController::create<PopoverMenuTableController>();
+    auto popover = PopoverController::withViewController(menu);
+    popover->setContentSize(kMenuSize);
+    popover->setTint(PopoverTintGreen);
+    if (platform::Device::userInterfaceIdiom() == platform::Device::Idiom::Pad)
+        popover->setContentSize(kPadMenuSize);
+    popover->setArrowDirection(PopoverArrowDirectionAny);
+    popover->presentPopoverFromView(std::static_pointer_cast<platform::View>(view.shared_from_this()));
 }

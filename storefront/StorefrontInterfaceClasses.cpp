@@ -8,12 +8,14 @@
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineSelectionView.h"
+#include "storefront/CustomNavigationBar.h"
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfHeadView.h"
 #include "storefront/MyBookShelfView.h"
 
 void registerStorefrontInterfaceClasses()
 {
+    PELORA_INTERFACE_CLASS(CustomNavigationBar);
     PELORA_INTERFACE_CLASS(MainViewController);
     PELORA_INTERFACE_CLASS(CustomButton);
     PELORA_INTERFACE_CLASS(DownLoadInformView);

@@ -7,14 +7,18 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/Animation.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 #include "service/DeviceUtil.h"
 #include "service/MySingleton.h"
 #include "store/DownloadService.h"
 #include "store/MagezineDao.h"
+#include "storefront/CustomNavigationBar.h"
 #include "storefront/MainViewController.h"
 #include "tests/support/SampleCatalogueServer.h"
 #include "tests/support/TestSupport.h"
@@ -174,9 +178,16 @@ TEST_F(StartupTest, BuildsTheScreensBeforeTheDownloadServiceAndThatBeforeShowing
     auto screen = mainScreen();
     ASSERT_TRUE(screen);
     EXPECT_FALSE(screen->viewLoadError()) << *screen->viewLoadError();
-    EXPECT_EQ(screen->title(), "PELORA杂志");
+    // The real main screen, under the app's own bar with its main items.
+    EXPECT_TRUE(screen->isViewLoaded());
+    ASSERT_TRUE(screen->navigationItem().leftBarButtonItem());
+    auto* name = dynamic_cast<platform::Label*>(screen->navigationItem().leftBarButtonItem()->customView().get());
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "PELORA杂志");
     ASSERT_TRUE(nav->navigationBar());
-    EXPECT_TRUE(nav->navigationBar()->tintColor().has_value());
+    EXPECT_TRUE(dynamic_cast<CustomNavigationBar*>(nav->navigationBar()));
+    ASSERT_TRUE(nav->navigationBar()->tintColor().has_value());
+    EXPECT_EQ(*nav->navigationBar()->tintColor(), platform::Color::rgb255(46, 149, 206));
     EXPECT_EQ(screen->updateInterface()->delegate(), screen.get());
     EXPECT_EQ(Application::shared().statusBarOrientation(), platform::Device::Orientation::Portrait);
 
@@ -317,11 +328,12 @@ TEST_F(StartupTest, TheLaunchPictureSlidesUpAfterFourSecondsAndStaysAway)
     auto& window = delegate_->window();
     auto& picView = delegate_->picView();
     const double height = window->frame().height();
-    // A plain part of the navigation bar: paper while the picture covers it, the bar's red after.
+    // A plain part of the navigation bar: paper while the picture covers it, the bar's blue after.
     auto barIsShown = [&] {
         uint32_t p = pixel(window->renderImage(), 300, 54);
         int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff;
-        return r > g + 60 && g < 100;
+        int b = p & 0xff;
+        return b > r + 100 && b > g + 30;
     };
     auto coverIsShown = [&] {
         uint32_t p = pixel(window->renderImage(), 300, 54);

@@ -1,3 +1,4 @@
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -67,6 +68,29 @@ TEST_F(CustomNavigationItemBarTest, TheDetailBarsAreOneBarAndTheBackButtonPopsTh
     EXPECT_EQ(topViewController(), sub);
     navigation().popViewControllerAnimated(false);
     tap(22, 42);
+    EXPECT_EQ(topViewController(), navigation().viewControllers().front());
+}
+
+TEST_F(CustomNavigationItemBarTest, BackToRootPopsEveryScreenAndALongTitleIsCutByItsLabel)
+{
+    launch();
+    auto first = platform::ViewController::create<DetailScreen>();
+    navigation().pushViewController(first, false);
+    auto second = platform::ViewController::create<SubDetailScreen>();
+    navigation().pushViewController(second, false);
+    second->setDetailViewNavigationBar("一个比标签宽得多的标题，一个比标签宽得多的标题，一个比标签宽得多的标题");
+    advance(0.5);
+    auto left = second->navigationItem().leftBarButtonItem()->customView();
+    EXPECT_EQ(left->frame(), platform::Rect(0, 0, 250, 44));
+    EXPECT_EQ(left->subviews()[1]->frame(), platform::Rect(50, 0, 200, 44));
+    render();
+    keepPng("detail-bar-long-title");
+
+    auto* button = dynamic_cast<platform::Button*>(left->subviews()[0].get());
+    ASSERT_TRUE(button);
+    second->backToRootAction(*button);
+    advance(0.5);
+    EXPECT_EQ(navigation().viewControllers().size(), 1u);
     EXPECT_EQ(topViewController(), navigation().viewControllers().front());
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/AppInterfaceClasses.h"
 #include "platform/core/AnalyticsClient.h"
+#include "platform/core/Files.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Application.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "service/MySingleton.h"
+#include "storefront/PopoverController.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,7 +45,14 @@ void AppTest::SetUp()
 
 void AppTest::TearDown()
 {
+    // A popover left open keeps its window: the next test's popover would find that one first.
+    for (auto& popover : PopoverController::presentedPopovers())
+        popover->dismissPopover();
     input_.reset();
+    if (resources_) {
+        platform::Bundle::main().removeResourceDirectory(resources_->path());
+        resources_.reset();
+    }
     platform::Application::shared().setDelegate(nullptr);
     delegate_.reset();
     platform::Animator::shared().reset();
@@ -113,6 +123,17 @@ void AppTest::keepPng(const std::string& name)
     const char* folder = std::getenv("PELORA_TEST_ARTIFACTS");
     if (folder && *folder)
         delegate_->window()->writePng(std::string(folder) + "/" + name + ".png");
+}
+
+void AppTest::addInterfaceFile(const std::string& name, const std::string& json)
+{
+    if (!resources_) {
+        resources_ = std::make_unique<TempDir>();
+        platform::files::createDirectories(platform::files::join(resources_->path(), "interfaces"));
+        platform::Bundle::main().addResourceDirectory(resources_->path());
+    }
+    platform::files::writeFileAtomically(
+        platform::files::join(resources_->path(), "interfaces/" + name + ".json"), json);
 }
 
 }  // namespace testsupport

@@ -62,12 +62,15 @@ protected:
     uint32_t pixel(double x, double y) const;
     // Writes the window to $PELORA_TEST_ARTIFACTS/<name>.png when that folder is set.
     void keepPng(const std::string& name);
+    // Writes an interface file for this test (a folder of its own, looked in first).
+    void addInterfaceFile(const std::string& name, const std::string& json);
 
     std::shared_ptr<platform::ManualClock> clock_;
     std::unique_ptr<SampleCatalogueServer> server_;
     std::shared_ptr<AppDelegate> delegate_;
     std::unique_ptr<platform::SyntheticInput> input_;
     std::shared_ptr<platform::Image> lastRender_;
+    std::unique_ptr<TempDir> resources_;
 };
 
 }  // namespace testsupport

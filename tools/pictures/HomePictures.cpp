@@ -85,12 +85,12 @@ PELORA_PICTURE("slide_default", 308, 130, true, [](cairo_t* cr, double w, double
 // The About overlay's frame is the shared "frame" panel (ShelfPictures.cpp).
 
 
-// The About overlay's close button: an ink cross on the paper panel.
+// The About overlay's close button: a white cross on the dimmed backdrop.
 PELORA_PICTURE("about_close_btn", 40, 40, false, [](cairo_t* cr, double w, double h) {
     constexpr double kArm = 6;
     cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    setColor(cr, kInk, 0.75);
+    setColor(cr, kWhite, 0.95);
     cairo_move_to(cr, w / 2 - kArm, h / 2 - kArm);
     cairo_line_to(cr, w / 2 + kArm, h / 2 + kArm);
     cairo_move_to(cr, w / 2 + kArm, h / 2 - kArm);

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictures {
@@ -43,6 +44,51 @@ void drawCentredText(cairo_t* cr, const std::string& text, const char* family, b
     cairo_move_to(cr, x - (ink.x + ink.width / 2.0) / PANGO_SCALE, y - (ink.y + ink.height / 2.0) / PANGO_SCALE);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
+}
+
+}  // namespace pictures
+
+namespace pictures {
+
+void glyphPen(cairo_t* cr, double width)
+{
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
+void onBar(cairo_t* cr, const std::function<void(cairo_t*)>& shape)
+{
+    // The shadow falls one point down, as light from above the bar would cast it.
+    cairo_save(cr);
+    cairo_translate(cr, 0, 1);
+    setColor(cr, kInk, 0.35);
+    shape(cr);
+    cairo_restore(cr);
+    setColor(cr, kWhite);
+    shape(cr);
+}
+
+void pressedBarGround(cairo_t* cr, double w, double h)
+{
+    double side = std::min(w, h) - 10;
+    roundedRect(cr, (w - side) / 2, (h - side) / 2, side, side, 6);
+    setColor(cr, kBarPressed, 0.6);
+    cairo_fill_preserve(cr);
+    setColor(cr, kInk, 0.25);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+void drawPill(cairo_t* cr, double x, double y, double w, double h, Rgb base, bool pressed)
+{
+    Rgb face = pressed ? mix(base, kInk, 0.25) : base;
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, std::min(h / 2, 6.0));
+    fillVertical(cr, y, mix(face, kWhite, pressed ? 0.05 : 0.15), y + h, mix(face, kInk, 0.08));
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, std::min(h / 2, 6.0));
+    setColor(cr, mix(face, kInk, 0.4), 0.8);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
 }
 
 }  // namespace pictures

@@ -32,6 +32,7 @@ struct Registration {
 #define PELORA_PICTURE_JOIN2(a, b) a##b
 #define PELORA_PICTURE_JOIN(a, b) PELORA_PICTURE_JOIN2(a, b)
 // PELORA_PICTURE("header_bg", 320, 44, true, [](cairo_t* cr, double w, double h) { ... });
-#define PELORA_PICTURE(name, width, height, opaque, draw) \
-    static ::pictures::Registration PELORA_PICTURE_JOIN(pictureRegistration, __LINE__)( \
-        ::pictures::Picture{name, width, height, opaque, draw})
+// The drawing is the last argument (variadic, so that commas in its body pass).
+#define PELORA_PICTURE(name, width, height, opaque, ...) \
+    static ::pictures::Registration PELORA_PICTURE_JOIN(pictureRegistration, __COUNTER__)( \
+        ::pictures::Picture{name, width, height, opaque, __VA_ARGS__})
