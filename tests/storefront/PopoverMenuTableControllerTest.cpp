@@ -166,8 +166,9 @@ TEST_F(PopoverMenuTest, AboutLaysItsOverlayOverTheWholeNavigationView)
     EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }
 
-TEST_F(PopoverMenuTest, WithoutItsInterfaceFileAboutOnlyClosesTheMenu)
+TEST_F(PopoverMenuTest, WithADamagedInterfaceFileAboutOnlyClosesTheMenu)
 {
+    addInterfaceFile("AboutUsView", "not an interface file");
     launch();
     size_t before = navigation().view()->subviews().size();
     std::weak_ptr<PopoverController> popover = openMenu();
