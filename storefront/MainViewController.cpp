@@ -7,13 +7,7 @@ namespace {
 constexpr const char* kTitle = "PELORA杂志";
 }  // namespace
 
-MainViewController::~MainViewController()
-{
-    // The record may still be on its way: no answer may reach a screen that is gone.
-    if (updateInterface_)
-        updateInterface_->setDelegate(nullptr);
-    updateInterface_.reset();
-}
+MainViewController::~MainViewController() = default;
 
 void MainViewController::registerInterfaceClass() { PELORA_INTERFACE_CLASS(MainViewController); }
 
@@ -22,7 +16,7 @@ void MainViewController::initWithNibName(const std::string& nibName)
     ViewController::initWithNibName(nibName);
     updateInterface_ = std::make_shared<PeloraReaderAccessInterface>(
         Product, ChildVersion, Channel, VersionCode, DeviceUtil::getMacAddress());
-    updateInterface_->setDelegate(this);
+    updateInterface_->setDelegate(weakAs<PeloraReaderAccessInterfaceDelegate>());
 }
 
 void MainViewController::viewDidLoad()

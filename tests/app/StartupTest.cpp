@@ -175,7 +175,8 @@ TEST_F(StartupTest, BuildsTheScreensBeforeTheDownloadServiceAndThatBeforeShowing
     EXPECT_EQ(screen->title(), "PELORA杂志");
     ASSERT_TRUE(nav->navigationBar());
     EXPECT_TRUE(nav->navigationBar()->tintColor().has_value());
-    EXPECT_EQ(screen->updateInterface()->delegate(), screen.get());
+    EXPECT_EQ(screen->updateInterface()->delegate().get(),
+        static_cast<PeloraReaderAccessInterfaceDelegate*>(screen.get()));
     EXPECT_EQ(Application::shared().statusBarOrientation(), platform::Device::Orientation::Portrait);
 
     // The record reaches the server first, with this build's values and the device identity.
