@@ -81,12 +81,12 @@ struct QueueWaiter : RequestQueueDelegate {
 void ClientDownloads(benchmark::State& state)
 {
     for (auto _ : state) {
-        QueueWaiter waiter;
+        auto waiter = std::make_shared<QueueWaiter>();
         auto queue = RequestQueue::create();
         queue->setMaxConcurrentOperationCount(kDownloads);
         queue->setShouldCancelAllRequestsOnFailure(false);
         queue->setShowAccurateProgress(true);
-        queue->setDelegate(&waiter);
+        queue->setDelegate(waiter);
         queue->go();
         std::vector<std::shared_ptr<Progress>> progress;
         for (int i = 0; i < kDownloads; ++i) {
@@ -99,9 +99,9 @@ void ClientDownloads(benchmark::State& state)
             request->setShowAccurateProgress(true);
             queue->addOperation(request);
         }
-        RunLoop::main().runUntil([&] { return waiter.empty; }, 300);
+        RunLoop::main().runUntil([&] { return waiter->empty; }, 300);
         state.PauseTiming();
-        if (waiter.finished != kDownloads || !outputsComplete())
+        if (waiter->finished != kDownloads || !outputsComplete())
             state.SkipWithError("a download did not complete");
         removeOutputs();
         state.ResumeTiming();

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRecord.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 class AdClickInterfaceDelegate {
@@ -15,20 +13,9 @@ public:
 };
 
 // The record of a tap on an advertisement. The answer is judged by its "result" header alone.
-class AdClickInterface : public BaseInteerface, public BaseInterfaceDelegate {
+class AdClickInterface : public CatalogueRecord<AdClickInterfaceDelegate> {
 public:
     AdClickInterface();
-    ~AdClickInterface() override;
-
-    AdClickInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(AdClickInterfaceDelegate* delegate) { delegate_ = delegate; }
 
     void commitAdClickWithAid(int32_t aid);
-
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    AdClickInterfaceDelegate* delegate_ = nullptr;
 };

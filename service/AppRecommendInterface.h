@@ -1,8 +1,7 @@
 #pragma once
 
+#include "service/CatalogueRead.h"
 #include "service/AppRecommendModel.h"
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,22 +18,13 @@ public:
     virtual void getAppRecommendFailed(const std::optional<std::string>& errorCode) = 0;
 };
 
-// One page of recommended apps.
-class AppRecommendInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// One page of the recommended apps.
+class AppRecommendInterface : public CatalogueRead<AppRecommendInterfaceDelegate> {
 public:
-    AppRecommendInterface() = default;
-    ~AppRecommendInterface() override;
-
-    AppRecommendInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(AppRecommendInterfaceDelegate* delegate) { delegate_ = delegate; }
+    AppRecommendInterface();
 
     void getAppRecommendWithPageNum(uint32_t pageNum, uint32_t pageSize);
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    AppRecommendInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -3,38 +3,28 @@
 #include "service/MagazinesInterface.h"
 #include "service/StringAdditions.h"
 
-BarCodeSearchInterface::~BarCodeSearchInterface() { delegate_ = nullptr; }
+BarCodeSearchInterface::BarCodeSearchInterface()
+    : CatalogueRead(cataloguereply::Container::Object, &BarCodeSearchInterfaceDelegate::getBarBookFailed)
+{
+}
 
 void BarCodeSearchInterface::getBarBookWithBarNumber(const std::string& barNumber, uint32_t pageNum)
 {
-    // A scanned code can hold any text, so it goes into the path encoded.
-    setInterfaceUrl(
-        catalogueUrl("/pelorareader/magazine2/d1code/" + URLEncodedString(barNumber) + "/" + std::to_string(pageNum)));
-    setBaseDelegate(this);
-    connect();
+    // A scanned code can hold any text: it goes into the path encoded, and
+    // one that would name another path (".", "..", nothing) is not sent.
+    if (barNumber.empty() || barNumber == "." || barNumber == "..") {
+        failWithoutRequest();
+        return;
+    }
+    connectTo("/pelorareader/magazine2/d1code/" + URLEncodedString(barNumber) + "/" + std::to_string(pageNum));
 }
 
-void BarCodeSearchInterface::parseResult(platform::HttpRequest& request)
+auto BarCodeSearchInterface::success(const platform::HeaderMap& headers, const nlohmann::json& body) const -> Answer
 {
-    parseReply(cataloguereply::Reply::of(request));
-}
-
-void BarCodeSearchInterface::parseReply(const cataloguereply::Reply& reply)
-{
-    cataloguereply::handleReply(
-        reply, cataloguereply::Container::Object,
-        [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto magazines = MagazinesInterface::modelFromIssueList(body);
-            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
-            uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
-            if (delegate_)
-                delegate_->getBarBookSucceed(magazines, totalCount, pageNum);
-        });
-}
-
-void BarCodeSearchInterface::requestIsFailed(const std::optional<std::string>& errorCode)
-{
-    if (delegate_)
-        delegate_->getBarBookFailed(errorCode);
+    auto magazines = MagazinesInterface::modelFromIssueList(body);
+    uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
+    uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
+    return [magazines, totalCount, pageNum](BarCodeSearchInterfaceDelegate& delegate) {
+        delegate.getBarBookSucceed(magazines, totalCount, pageNum);
+    };
 }

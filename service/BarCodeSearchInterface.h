@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/MagezineDetailModel.h"
 
 #include <cstdint>
@@ -19,22 +18,13 @@ public:
     virtual void getBarBookFailed(const std::optional<std::string>& errorCode) = 0;
 };
 
-// One page of the issues found by a magazine's barcode.
-class BarCodeSearchInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// The issues of the title a scanned barcode names, one page at a time.
+class BarCodeSearchInterface : public CatalogueRead<BarCodeSearchInterfaceDelegate> {
 public:
-    BarCodeSearchInterface() = default;
-    ~BarCodeSearchInterface() override;
-
-    BarCodeSearchInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(BarCodeSearchInterfaceDelegate* delegate) { delegate_ = delegate; }
+    BarCodeSearchInterface();
 
     void getBarBookWithBarNumber(const std::string& barNumber, uint32_t pageNum);
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    BarCodeSearchInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -1,5 +1,6 @@
 #include "service/BaseInteerface.h"
 
+#include "platform/core/RunLoop.h"
 #include "service/InterfaceCache.h"
 #include "service/MySingleton.h"
 #include "service/StringAdditions.h"
@@ -9,16 +10,9 @@
 
 namespace {
 
-// Catalogue reads ask the server whenever the internet is reachable and fall
-// back to the stored reply when the load fails; stored replies are kept
-// across launches.
-constexpr int catalogueCachePolicy
-    = platform::AskServerIfModifiedWhenStaleCachePolicy | platform::FallbackToCacheIfLoadFailsCachePolicy;
-constexpr int recordCachePolicy = platform::DoNotReadFromCacheCachePolicy | platform::DoNotWriteToCacheCachePolicy;
-
 // The process-wide response cache every catalogue read is given, set not to
 // respect the server's cache-control headers: whatever the server says, its
-// last reply is kept for browsing offline.
+// last good reply is kept for browsing offline.
 std::shared_ptr<platform::ResponseCache> catalogueResponseCache()
 {
     auto cache = InterfaceCache::sharedCache();
@@ -28,17 +22,52 @@ std::shared_ptr<platform::ResponseCache> catalogueResponseCache()
 
 }  // namespace
 
+// The requests and logins of a call hold this, not the call: it passes their
+// callbacks on until the call goes, so none reaches a call that has gone,
+// and it exists from the constructor on (the app-start record sends from
+// its constructor, before any shared_ptr holds it).
+struct BaseInteerface::Link final : platform::HttpRequestDelegate, DefaultLoginInterfaceDelegate {
+    explicit Link(BaseInteerface& call) : owner(&call) {}
+    BaseInteerface* owner;
+
+    void requestDidReceiveResponseHeaders(platform::HttpRequest& request, const platform::HeaderMap& headers) override
+    {
+        if (owner)
+            owner->requestDidReceiveResponseHeaders(request, headers);
+    }
+    void requestFinished(platform::HttpRequest& request) override
+    {
+        if (owner)
+            owner->requestFinished(request);
+    }
+    void requestFailed(platform::HttpRequest& request) override
+    {
+        if (owner)
+            owner->requestFailed(request);
+    }
+    void loginDidFinished() override
+    {
+        if (owner)
+            owner->loginDidFinished();
+    }
+    void loginDidFailed() override
+    {
+        if (owner)
+            owner->loginDidFailed();
+    }
+};
+
+BaseInteerface::BaseInteerface()
+    : link_(std::make_shared<Link>(*this))
+{
+}
+
 BaseInteerface::~BaseInteerface()
 {
-    baseDelegate_ = nullptr;
+    link_->owner = nullptr;
     for (auto& sent : sent_)
         sent.request->clearDelegatesAndCancel();
-    sent_.clear();
-    for (auto& running : logins_)
-        running.login->setDelegate(nullptr);
-    logins_.clear();
-    login_.reset();
-    request_.reset();
+    // Each login cancels its own request as it goes.
 }
 
 std::string BaseInteerface::catalogueUrl(const std::string& path)
@@ -67,18 +96,37 @@ void BaseInteerface::send(int logins)
 
     if (usesResponseCache_) {
         request->setResponseCache(catalogueResponseCache());
-        request->setCachePolicy(catalogueCachePolicy);
+        request->setCachePolicy(CatalogueCachePolicy);
+        if (expectedReply_) {
+            request->setStorableReplyCheck([container = *expectedReply_](const platform::HttpRequest& reply) {
+                return cataloguereply::isStorable(cataloguereply::Reply::of(reply), container);
+            });
+        }
     } else {
-        request->setCachePolicy(recordCachePolicy);
+        request->setCachePolicy(RecordCachePolicy);
     }
     request->setCacheStoragePolicy(platform::CachePermanentlyCacheStoragePolicy);
     request->setTimeOutSeconds(TimeOutSeconds);
     for (const auto& [name, value] : headers_)
         request->addRequestHeader(name, value);
-    request->setDelegate(this);
+    request->setDelegate(std::weak_ptr<platform::HttpRequestDelegate>(link_));
 
     sent_.push_back({request, logins});
     request->startAsynchronous();
+}
+
+void BaseInteerface::failWithoutRequest()
+{
+    ++pendingFailures_;
+    platform::RunLoop::main().post([link = std::weak_ptr<Link>(link_)] {
+        auto held = link.lock();
+        if (!held || !held->owner)
+            return;
+        BaseInteerface& call = *held->owner;
+        auto protector = call.weak_from_this().lock();
+        --call.pendingFailures_;
+        call.reportFailure(std::nullopt);
+    });
 }
 
 std::optional<BaseInteerface::SentRequest> BaseInteerface::takeSent(const platform::HttpRequest& request)
@@ -116,11 +164,9 @@ void BaseInteerface::reportFailure(const std::optional<std::string>& errorCode)
 void BaseInteerface::requestDidReceiveResponseHeaders(
     platform::HttpRequest& request, const platform::HeaderMap& headers)
 {
-    // Looked up by these exact names, unlike the endpoints' lowered look-ups.
-    auto result = headers.find("result");
-    auto code = headers.find("error-code");
-    bool succeeded = result != headers.end() && result->second == "success";
-    bool sessionExpired = code != headers.end() && code->second == "102";
+    // A proxy may write the names in any letter case; the values are exact.
+    bool succeeded = platform::findHeaderIgnoringCase(headers, "result") == "success";
+    bool sessionExpired = platform::findHeaderIgnoringCase(headers, "error-code") == SessionExpiredErrorCode;
     if (succeeded || !sessionExpired)
         return;
 
@@ -137,7 +183,7 @@ void BaseInteerface::requestDidReceiveResponseHeaders(
         return;
     }
     auto login = std::make_shared<DefaultLoginInterface>();
-    login->setDelegate(this);
+    login->setDelegate(std::weak_ptr<DefaultLoginInterfaceDelegate>(link_));
     login_ = login;
     logins_.push_back({login, sent->logins + 1});
     login->doLogin();

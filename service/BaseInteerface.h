@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/HttpRequest.h"
+#include "service/CatalogueReply.h"
 #include "service/DefaultLoginInterface.h"
 
 #include <memory>
@@ -34,12 +35,25 @@ public:
     // answering "102".
     static constexpr int MaxLoginsPerCall = 3;
     static constexpr const char* NoSessionPlaceholder = "(null)";
+    // The error code of a reply whose session id is missing or expired.
+    static constexpr const char* SessionExpiredErrorCode = "102";
+    // Reads ask the server whenever the internet is reachable (the cache
+    // never calls a stored reply current then) and fall back to the stored
+    // reply when the load fails; stored replies are kept across launches.
+    static constexpr int CatalogueCachePolicy
+        = platform::AskServerIfModifiedWhenStaleCachePolicy | platform::FallbackToCacheIfLoadFailsCachePolicy;
+    // Records report whether the server heard them: never from the cache,
+    // never into it.
+    static constexpr int RecordCachePolicy
+        = platform::DoNotReadFromCacheCachePolicy | platform::DoNotWriteToCacheCachePolicy;
 
     ~BaseInteerface() override;
     BaseInteerface(const BaseInteerface&) = delete;
     BaseInteerface& operator=(const BaseInteerface&) = delete;
 
     const std::shared_ptr<platform::HttpRequest>& request() const { return request_; }
+    // Who parses the replies: the call itself (every endpoint is its own),
+    // so this link never outlives its target.
     BaseInterfaceDelegate* baseDelegate() const { return baseDelegate_; }
     void setBaseDelegate(BaseInterfaceDelegate* delegate) { baseDelegate_ = delegate; }
     const platform::HeaderMap& headers() const { return headers_; }
@@ -56,8 +70,8 @@ public:
     // before any login, then "&name=value" per parameter.
     std::string requestUrl() const;
 
-    // Some request or login this object started has not answered yet.
-    bool hasCallsInFlight() const { return !sent_.empty() || !logins_.empty(); }
+    // Some request, login or failure this object started has not answered yet.
+    bool hasCallsInFlight() const { return !sent_.empty() || !logins_.empty() || pendingFailures_ > 0; }
 
     void requestDidReceiveResponseHeaders(platform::HttpRequest& request, const platform::HeaderMap& headers) override;
     void requestFinished(platform::HttpRequest& request) override;
@@ -67,7 +81,7 @@ public:
     void loginDidFailed() override;
 
 protected:
-    BaseInteerface() = default;
+    BaseInteerface();
 
     // The base URL followed by `path` (which starts with "/").
     static std::string catalogueUrl(const std::string& path);
@@ -75,8 +89,16 @@ protected:
     // Record calls report whether the server heard them, so they are neither
     // answered from the response cache nor stored in it.
     void setUsesResponseCache(bool uses) { usesResponseCache_ = uses; }
+    // The top-level container of the call's reply body: only a success
+    // whose body is that container is stored in the response cache.
+    void setExpectedReply(cataloguereply::Container container) { expectedReply_ = container; }
+
+    // A call that cannot be sent: requestIsFailed with no code, later on the
+    // main run loop, as if a request had failed.
+    void failWithoutRequest();
 
 private:
+    struct Link;
     struct SentRequest {
         std::shared_ptr<platform::HttpRequest> request;
         int logins = 0;  // logins this call has run before this request
@@ -91,15 +113,19 @@ private:
     std::optional<RunningLogin> takeAnsweredLogin();
     void reportFailure(const std::optional<std::string>& errorCode);
 
+    // What the requests and logins of this call hold; cut when it goes.
+    std::shared_ptr<Link> link_;
     std::shared_ptr<platform::HttpRequest> request_;
     BaseInterfaceDelegate* baseDelegate_ = nullptr;
     platform::HeaderMap headers_;
     std::string interfaceUrl_;
     std::shared_ptr<DefaultLoginInterface> login_;
     bool usesResponseCache_ = true;
+    std::optional<cataloguereply::Container> expectedReply_;
 
     // Everything started and not yet answered; a second connect does not
     // stop the first.
     std::vector<SentRequest> sent_;
     std::vector<RunningLogin> logins_;
+    int pendingFailures_ = 0;
 };

@@ -94,29 +94,34 @@ std::optional<nlohmann::json> parseBody(const std::string& body, Container expec
     return value;
 }
 
-void handleReply(const Reply& reply, Container expected,
-    const std::function<void(const std::optional<std::string>& errorCode)>& failed,
-    const std::function<void(const platform::HeaderMap& headers, const nlohmann::json& body)>& build)
+Verdict readHeaders(const Reply& reply)
 {
+    Verdict verdict;
     auto headers = loweredHeaders(reply);
     if (!headers)
-        return;
-    if (!isSuccess(*headers)) {
-        failed(headerValue(*headers, "error-code"));
-        return;
-    }
-    auto body = parseBody(reply.body, expected);
-    if (!body)
-        return;
-    bool built = true;
-    try {
-        build(*headers, *body);
-    } catch (...) {
-        built = false;
-    }
-    if (!built)
-        failed(std::nullopt);
+        return verdict;
+    verdict.headers = std::move(*headers);
+    verdict.succeeded = isSuccess(verdict.headers);
+    if (!verdict.succeeded)
+        verdict.errorCode = headerValue(verdict.headers, "error-code");
+    return verdict;
 }
+
+Verdict readBody(const Reply& reply, Container expected)
+{
+    Verdict verdict = readHeaders(reply);
+    if (!verdict.succeeded)
+        return verdict;
+    auto body = parseBody(reply.body, expected);
+    if (!body) {
+        verdict.succeeded = false;
+        return verdict;
+    }
+    verdict.body = std::move(*body);
+    return verdict;
+}
+
+bool isStorable(const Reply& reply, Container expected) { return readBody(reply, expected).succeeded; }
 
 std::optional<uint32_t> integerFromText(std::string_view text)
 {

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -49,15 +48,23 @@ bool isValidUtf8(std::string_view bytes);
 // expected container; none otherwise.
 std::optional<nlohmann::json> parseBody(const std::string& body, Container expected);
 
-// The steps of every read: a reply without headers, or whose body is not the
-// expected container, is dropped (no callback); a "result" other than
-// "success" sends `failed` with the "error-code"; otherwise `build` runs
-// with the lowered headers and the body. `build` makes the models and sends
-// the success; anything it raises, the screen's success handling included,
-// sends `failed` with no code.
-void handleReply(const Reply& reply, Container expected,
-    const std::function<void(const std::optional<std::string>& errorCode)>& failed,
-    const std::function<void(const platform::HeaderMap& headers, const nlohmann::json& body)>& build);
+// What a reply says once read: a success with its lowered headers (and,
+// for a read, its body), or a failure with the "error-code" the server
+// sent with it (none when it sent none, or when the fault is the reply's
+// own: no headers, a body that is not the expected JSON).
+struct Verdict {
+    bool succeeded = false;
+    std::optional<std::string> errorCode;
+    platform::HeaderMap headers;  // lowered
+    nlohmann::json body;
+};
+// A record: a success when "result" is exactly "success"; the body is not read.
+Verdict readHeaders(const Reply& reply);
+// A read: also its body must be UTF-8 JSON of the expected container.
+Verdict readBody(const Reply& reply, Container expected);
+// Whether the response cache may keep the reply: a success whose body is
+// the expected container (read on a transfer thread; touches nothing shared).
+bool isStorable(const Reply& reply, Container expected);
 
 // Integer values (ids, counts, page numbers) are unsigned 32-bit. A number
 // is truncated; a text gives its leading decimal digits after optional

@@ -5,7 +5,6 @@
 
 DefaultLoginInterface::~DefaultLoginInterface()
 {
-    delegate_ = nullptr;
     if (request_)
         request_->clearDelegatesAndCancel();
 }
@@ -19,22 +18,19 @@ void DefaultLoginInterface::doLogin()
     request_ = platform::HttpRequest::create(url);
     request_->setTimeOutSeconds(TimeOutSeconds);
     request_->addRequestHeader("mac", DeviceUtil::getMacAddress());
-    request_->setDelegate(this);
+    request_->setDelegate(weak_from_this());
     request_->startAsynchronous();
 }
 
 void DefaultLoginInterface::requestFinished(platform::HttpRequest& request)
 {
-    // The names are looked up exactly as the server writes them.
+    // A proxy may write the names in any letter case; the values are exact.
     const auto& headers = request.responseHeaders();
-    auto result = headers.find("result");
-    if (result == headers.end() || result->second != "success") {
+    if (platform::findHeaderIgnoringCase(headers, "result") != "success") {
         answer(false);
         return;
     }
-    auto session = headers.find("phpsessid");
-    MySingleton::sharedSingleton().setSessionId(
-        session == headers.end() ? std::nullopt : std::optional<std::string>(session->second));
+    MySingleton::sharedSingleton().setSessionId(platform::findHeaderIgnoringCase(headers, "phpsessid"));
     answer(true);
 }
 
@@ -45,10 +41,11 @@ void DefaultLoginInterface::answer(bool succeeded)
     // The delegate usually drops this login while it is told.
     auto protector = weak_from_this().lock();
     answered_ = true;
-    if (!delegate_)
+    auto delegate = delegate_.lock();
+    if (!delegate)
         return;
     if (succeeded)
-        delegate_->loginDidFinished();
+        delegate->loginDidFinished();
     else
-        delegate_->loginDidFailed();
+        delegate->loginDidFailed();
 }

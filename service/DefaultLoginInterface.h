@@ -12,8 +12,9 @@ public:
 };
 
 // One login: asks the catalogue server for a session id for this device's
-// identity and keeps it in MySingleton. Hold it in a std::shared_ptr; the
-// delegate may drop it from inside its callback.
+// identity and keeps it in MySingleton. Hold it in a std::shared_ptr (its
+// request reaches it through a weak link); the delegate may drop it from
+// inside its callback.
 class DefaultLoginInterface : public platform::HttpRequestDelegate,
                               public std::enable_shared_from_this<DefaultLoginInterface> {
 public:
@@ -24,8 +25,8 @@ public:
     DefaultLoginInterface(const DefaultLoginInterface&) = delete;
     DefaultLoginInterface& operator=(const DefaultLoginInterface&) = delete;
 
-    DefaultLoginInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(DefaultLoginInterfaceDelegate* delegate) { delegate_ = delegate; }
+    std::shared_ptr<DefaultLoginInterfaceDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<DefaultLoginInterfaceDelegate> delegate) { delegate_ = std::move(delegate); }
     const std::shared_ptr<platform::HttpRequest>& request() const { return request_; }
 
     void doLogin();
@@ -39,7 +40,7 @@ public:
 private:
     void answer(bool succeeded);
 
-    DefaultLoginInterfaceDelegate* delegate_ = nullptr;
+    std::weak_ptr<DefaultLoginInterfaceDelegate> delegate_;
     std::shared_ptr<platform::HttpRequest> request_;
     bool answered_ = false;
 };

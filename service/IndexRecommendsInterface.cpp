@@ -1,37 +1,18 @@
 #include "service/IndexRecommendsInterface.h"
 
-IndexRecommendsInterface::~IndexRecommendsInterface() { delegate_ = nullptr; }
-
-void IndexRecommendsInterface::getIndexRecommends()
+IndexRecommendsInterface::IndexRecommendsInterface()
+    : CatalogueRead(cataloguereply::Container::List, &IndexRecommendsInterfaceDelegate::getIndexRecommendsFailed)
 {
-    setInterfaceUrl(catalogueUrl("/pelorareader/recommend/index_recommends"));
-    setBaseDelegate(this);
-    connect();
 }
 
-void IndexRecommendsInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(cataloguereply::Reply::of(request));
-}
+void IndexRecommendsInterface::getIndexRecommends() { connectTo("/pelorareader/recommend/index_recommends"); }
 
-void IndexRecommendsInterface::parseReply(const cataloguereply::Reply& reply)
+auto IndexRecommendsInterface::success(const platform::HeaderMap&, const nlohmann::json& body) const -> Answer
 {
-    cataloguereply::handleReply(
-        reply, cataloguereply::Container::List,
-        [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto covers = cataloguereply::buildList<IndexSlideModel>(
-                body, [](const nlohmann::json& element, IndexSlideModel& cover) {
-                    cover.sid = cataloguereply::integerField(element, "id");
-                    cover.imageString = cataloguereply::textField(element, "image_cover");
-                });
-            if (delegate_)
-                delegate_->getIndexRecommendsSuccessed(covers);
+    auto covers = cataloguereply::buildList<IndexSlideModel>(
+        body, [](const nlohmann::json& element, IndexSlideModel& cover) {
+            cover.sid = cataloguereply::integerField(element, "id");
+            cover.imageString = cataloguereply::textField(element, "image_cover");
         });
-}
-
-void IndexRecommendsInterface::requestIsFailed(const std::optional<std::string>& errorCode)
-{
-    if (delegate_)
-        delegate_->getIndexRecommendsFailed(errorCode);
+    return [covers](IndexRecommendsInterfaceDelegate& delegate) { delegate.getIndexRecommendsSuccessed(covers); };
 }

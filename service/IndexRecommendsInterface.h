@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/IndexSlideModel.h"
 
 #include <cstdint>
@@ -17,22 +16,13 @@ public:
     virtual void getIndexRecommendsFailed(const std::optional<std::string>& errorCode) = 0;
 };
 
-// The home page's recommended covers.
-class IndexRecommendsInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// The recommended covers of the home page.
+class IndexRecommendsInterface : public CatalogueRead<IndexRecommendsInterfaceDelegate> {
 public:
-    IndexRecommendsInterface() = default;
-    ~IndexRecommendsInterface() override;
-
-    IndexRecommendsInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(IndexRecommendsInterfaceDelegate* delegate) { delegate_ = delegate; }
+    IndexRecommendsInterface();
 
     void getIndexRecommends();
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    IndexRecommendsInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

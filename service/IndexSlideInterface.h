@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/IndexSlideModel.h"
 
 #include <cstdint>
@@ -18,21 +17,12 @@ public:
 };
 
 // The home page's slides.
-class IndexSlideInterface : public BaseInteerface, public BaseInterfaceDelegate {
+class IndexSlideInterface : public CatalogueRead<IndexSlideInterfaceDelegate> {
 public:
-    IndexSlideInterface() = default;
-    ~IndexSlideInterface() override;
-
-    IndexSlideInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(IndexSlideInterfaceDelegate* delegate) { delegate_ = delegate; }
+    IndexSlideInterface();
 
     void getIndexSlidePicture();
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    IndexSlideInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +21,6 @@ using platform::PlistValue;
 namespace files = platform::files;
 
 namespace {
-
-// A reply is written beside its final name and renamed into place.
-constexpr const char* partialSuffix = ".partial";
 
 std::string lowercase(std::string text)
 {
@@ -177,7 +175,38 @@ bool isPlainFile(const std::string& path)
     return files::exists(path) && !files::isDirectory(path);
 }
 
+std::optional<uint64_t> decimal(std::string text)
+{
+    auto first = text.find_first_not_of(" \t");
+    auto last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// Names in the incoming folder: unique in the process, and across processes.
+std::string incomingName(const std::string& finalPath)
+{
+    static std::atomic<uint64_t> counter{0};
+    std::string name = std::filesystem::path(finalPath).filename().string();
+    return std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + name;
+}
+
 }  // namespace
+
+// Where one reply goes: its final pair, and the files it is written to first.
+struct InterfaceCache::Incoming {
+    std::string storage;  // the storage path the paths were made for
+    std::string headersPath;
+    std::string bodyPath;
+    std::string incomingHeaders;
+    std::string incomingBody;
+};
 
 InterfaceCache::RequestFacts InterfaceCache::RequestFacts::of(const platform::HttpRequest& request)
 {
@@ -274,6 +303,8 @@ bool InterfaceCache::makeFolders(const std::string& path)
         if (!files::isDirectory(folder))
             return false;
     }
+    // Without it nothing is stored, but what is stored is still served.
+    ::mkdir((path + incomingSuffix).c_str(), 0755);
     return true;
 }
 
@@ -287,6 +318,9 @@ bool InterfaceCache::setStoragePath(const std::string& path)
     if (!makeFolders(path))
         return false;
     storagePath_ = path;
+    // What a process ended mid-write left behind.
+    for (const auto& name : files::listDirectory(path + incomingSuffix).value_or(std::vector<std::string>{}))
+        files::removeRecursively(files::join(path + incomingSuffix, name));
     if (!clearCachedResponsesForStoragePolicy(platform::CacheForSessionDurationCacheStoragePolicy)) {
         storagePath_.reset();
         return false;
@@ -382,21 +416,26 @@ std::optional<std::string> InterfaceCache::pathToCachedResponseDataForURL(const 
     return stored ? std::optional(stored->bodyPath) : std::nullopt;
 }
 
-std::optional<std::pair<std::string, std::string>> InterfaceCache::storingPaths(const RequestFacts& request)
+std::optional<InterfaceCache::Incoming> InterfaceCache::storingPaths(const RequestFacts& request)
 {
     std::lock_guard lock(accessLock_);
     auto key = keyForURL(request.url);
     auto folder = storeFolder(request.storagePolicy);
     if (!key || !folder)
         return std::nullopt;
-    return std::pair{files::join(*folder, *key + "." + headersExtension),
-                     files::join(*folder, *key + "." + bodyExtension(request.url))};
+    Incoming paths;
+    paths.storage = *storagePath_;
+    paths.headersPath = files::join(*folder, *key + "." + headersExtension);
+    paths.bodyPath = files::join(*folder, *key + "." + bodyExtension(request.url));
+    paths.incomingHeaders = files::join(paths.storage + incomingSuffix, incomingName(paths.headersPath));
+    paths.incomingBody = files::join(paths.storage + incomingSuffix, incomingName(paths.bodyPath));
+    return paths;
 }
 
 std::optional<std::string> InterfaceCache::pathToStoreCachedResponseHeadersForRequest(const RequestFacts& request)
 {
     auto paths = storingPaths(request);
-    return paths ? std::optional(paths->first) : std::nullopt;
+    return paths ? std::optional(paths->headersPath) : std::nullopt;
 }
 
 std::optional<std::string> InterfaceCache::pathToStoreCachedResponseHeadersForRequest(platform::HttpRequest& request)
@@ -407,7 +446,7 @@ std::optional<std::string> InterfaceCache::pathToStoreCachedResponseHeadersForRe
 std::optional<std::string> InterfaceCache::pathToStoreCachedResponseDataForRequest(const RequestFacts& request)
 {
     auto paths = storingPaths(request);
-    return paths ? std::optional(paths->second) : std::nullopt;
+    return paths ? std::optional(paths->bodyPath) : std::nullopt;
 }
 
 std::optional<std::string> InterfaceCache::pathToStoreCachedResponseDataForRequest(platform::HttpRequest& request)
@@ -506,6 +545,33 @@ std::optional<platform::TimeInterval> InterfaceCache::expiryDateForRequest(platf
     return expiryDateForRequest(RequestFacts::of(request), maxAge);
 }
 
+void InterfaceCache::setFileWriter(FileWriter writer)
+{
+    std::lock_guard lock(writerLock_);
+    writer_ = std::move(writer);
+}
+
+InterfaceCache::FileWriter InterfaceCache::fileWriter() const
+{
+    std::lock_guard lock(writerLock_);
+    return writer_ ? writer_ : FileWriter(writeDurably);
+}
+
+bool InterfaceCache::arrivedWhole(const RequestFacts& request)
+{
+    // A compressed reply announces the length of what was sent, not of the
+    // body delivered.
+    if (request.compressed)
+        return true;
+    auto announced = platform::findHeaderIgnoringCase(request.headers, "Content-Length");
+    if (!announced)
+        return true;
+    auto length = decimal(*announced);
+    uint64_t size = request.downloadPath.empty() ? request.body.size()
+                                                 : files::fileSize(request.downloadPath).value_or(0);
+    return length && *length == size;
+}
+
 void InterfaceCache::storeResponseForRequest(const RequestFacts& request, double maxAge)
 {
     if (request.failed || !request.hasHeaders || (effectivePolicy(request) & platform::DoNotWriteToCacheCachePolicy))
@@ -513,6 +579,10 @@ void InterfaceCache::storeResponseForRequest(const RequestFacts& request, double
     if (!isStorableStatus(request.statusCode))
         return;
     if (shouldRespectCacheControlHeaders() && !serverAllowsResponseCachingForRequest(request))
+        return;
+    // A reply its call cannot use, or one cut short, would be served in
+    // place of the good one it replaces.
+    if (!request.storable || !arrivedWhole(request))
         return;
 
     PlistValue::Dictionary headers;
@@ -528,43 +598,43 @@ void InterfaceCache::storeResponseForRequest(const RequestFacts& request, double
     if (headersText.empty())
         return;
 
-    std::lock_guard lock(accessLock_);
     auto paths = storingPaths(request);
     if (!paths)
         return;
-    const auto& [headersPath, bodyPath] = *paths;
-    std::string headersTemp = headersPath + partialSuffix;
-    std::string bodyTemp = bodyPath + partialSuffix;
 
-    // An empty body is never stored: it would be served as the reply and
-    // would replace a good one.
+    // Written and flushed without the lock: look-ups go on meanwhile. An
+    // empty body is never stored: it would be served as the reply and would
+    // replace a good one.
+    FileWriter write = fileWriter();
     bool inMemory = request.downloadPath.empty();
-    bool bodyInPlace = !inMemory && request.downloadPath == bodyPath;
+    bool bodyInPlace = !inMemory && request.downloadPath == paths->bodyPath;
     bool ready = false;
     if (inMemory)
-        ready = !request.body.empty() && writeDurably(bodyTemp, request.body);
+        ready = !request.body.empty() && write(paths->incomingBody, request.body);
     else if (bodyInPlace)
-        ready = hasContent(bodyPath);
+        ready = hasContent(paths->bodyPath);
     else
-        ready = hasContent(request.downloadPath) && copyDurably(request.downloadPath, bodyTemp);
-    ready = ready && writeDurably(headersTemp, headersText);
+        ready = hasContent(request.downloadPath) && copyDurably(request.downloadPath, paths->incomingBody);
+    ready = ready && write(paths->incomingHeaders, headersText);
 
-    // The old headers go first and the new ones come last: a pair cut short
-    // in between has no headers and is not served.
-    bool stored = false;
     if (ready) {
-        ::unlink(headersPath.c_str());
-        stored = (bodyInPlace || files::moveItem(bodyTemp, bodyPath)) && files::moveItem(headersTemp, headersPath);
+        std::lock_guard lock(accessLock_);
+        // The old headers go first and the new ones come last: a pair cut
+        // short in between has no headers and is not served.
+        if (storagePath_ == paths->storage) {
+            ::unlink(paths->headersPath.c_str());
+            bool stored = (bodyInPlace || files::moveItem(paths->incomingBody, paths->bodyPath))
+                && files::moveItem(paths->incomingHeaders, paths->headersPath);
+            // An older reply of the same URL in the other store would be found first.
+            bool session = request.storagePolicy == platform::CacheForSessionDurationCacheStoragePolicy;
+            if (stored)
+                removePair(session ? platform::CachePermanentlyCacheStoragePolicy
+                                   : platform::CacheForSessionDurationCacheStoragePolicy,
+                           request.url);
+        }
     }
-    ::unlink(headersTemp.c_str());
-    ::unlink(bodyTemp.c_str());
-    if (!stored)
-        return;
-    // An older reply of the same URL in the other store would be found first.
-    bool session = request.storagePolicy == platform::CacheForSessionDurationCacheStoragePolicy;
-    removePair(session ? platform::CachePermanentlyCacheStoragePolicy
-                       : platform::CacheForSessionDurationCacheStoragePolicy,
-               request.url);
+    ::unlink(paths->incomingHeaders.c_str());
+    ::unlink(paths->incomingBody.c_str());
 }
 
 void InterfaceCache::removePair(int storagePolicy, const std::string& url)
@@ -573,14 +643,16 @@ void InterfaceCache::removePair(int storagePolicy, const std::string& url)
     other.url = url;
     other.storagePolicy = storagePolicy;
     if (auto paths = storingPaths(other)) {
-        ::unlink(paths->first.c_str());
-        ::unlink(paths->second.c_str());
+        ::unlink(paths->headersPath.c_str());
+        ::unlink(paths->bodyPath.c_str());
     }
 }
 
 void InterfaceCache::storeResponseForRequest(platform::HttpRequest& request, double maxAge)
 {
-    storeResponseForRequest(RequestFacts::of(request), maxAge);
+    auto facts = RequestFacts::of(request);
+    facts.storable = request.isReplyStorable();
+    storeResponseForRequest(facts, maxAge);
 }
 
 void InterfaceCache::updateExpiryForRequest(const RequestFacts& request, double maxAge)
@@ -588,15 +660,21 @@ void InterfaceCache::updateExpiryForRequest(const RequestFacts& request, double 
     auto expiry = expiryDateForRequest(request, maxAge);
     if (!expiry)
         return;
-    std::lock_guard lock(accessLock_);
-    auto path = pathToStoreCachedResponseHeadersForRequest(request);
-    if (!path)
+    auto paths = storingPaths(request);
+    if (!paths)
         return;
-    auto stored = platform::readPropertyListFile(*path);
+    auto before = files::readFile(paths->headersPath);
+    auto stored = before ? platform::parsePropertyList(*before) : std::nullopt;
     if (!stored || !stored->dictionary())
         return;
     (*stored->dictionary())[expiresHeader] = *expiry;
-    platform::writePropertyListFile(*path, *stored);
+    if (fileWriter()(paths->incomingHeaders, platform::serializePropertyList(*stored))) {
+        std::lock_guard lock(accessLock_);
+        // Only over the headers it was made from, not over a newer reply's.
+        if (storagePath_ == paths->storage && files::readFile(paths->headersPath) == before)
+            files::moveItem(paths->incomingHeaders, paths->headersPath);
+    }
+    ::unlink(paths->incomingHeaders.c_str());
 }
 
 void InterfaceCache::updateExpiryForRequest(platform::HttpRequest& request, double maxAge)

@@ -6,6 +6,7 @@
 #include "platform/net/ResponseCache.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,9 @@ class HttpRequest;
 // KEY.cachedheaders (a property list of the reply headers) and KEY.<body
 // extension>. A pair counts only when both files are there and the body is
 // not empty; the headers file is written last, so a store cut short leaves
-// nothing that is served.
+// nothing that is served. A reply is written (and flushed to the disk)
+// beside the storage folder, in "<folder>.incoming", without the lock; only
+// the renames into place hold it, so a look-up never waits for the disk.
 class InterfaceCache : public platform::ResponseCache {
 public:
     // What the cache reads of a request, gathered in one place so that the
@@ -45,6 +48,7 @@ public:
         bool compressed = false;
         std::string_view body;     // must outlive the call
         std::string downloadPath;  // the body went to this file instead
+        bool storable = true;      // the request's own check (HttpRequest::isReplyStorable)
 
         static RequestFacts of(const platform::HttpRequest& request);
     };
@@ -55,6 +59,12 @@ public:
     static constexpr const char* headersExtension = "cachedheaders";
     static constexpr const char* expiresHeader = "X-Cache-Expires";
     static constexpr const char* statusCodeHeader = "X-Cache-Response-Status-Code";
+    // Beside the storage folder: replies being written.
+    static constexpr const char* incomingSuffix = ".incoming";
+
+    // Writes a whole file and flushes it to the disk; false when it cannot.
+    // Called without the lock, from whatever thread stores.
+    using FileWriter = std::function<bool(const std::string& path, std::string_view content)>;
 
     // Respects cache-control headers, default policy 4, no storage path.
     InterfaceCache();
@@ -80,6 +90,8 @@ public:
     bool shouldRespectCacheControlHeaders() const { return respectCacheControl_.load(); }
     void setShouldRespectCacheControlHeaders(bool respect) { respectCacheControl_.store(respect); }
     std::recursive_mutex& accessLock() const { return accessLock_; }
+    // Tests slow the disk down with their own writer.
+    void setFileWriter(FileWriter writer);
 
     bool canUseCachedDataForRequest(platform::HttpRequest& request) override;
     bool canUseCachedDataForRequest(const RequestFacts& request);
@@ -124,10 +136,15 @@ private:
         platform::PlistValue::Dictionary headers;
     };
 
+    struct Incoming;
+
     int effectivePolicy(const RequestFacts& request) const;
+    static bool arrivedWhole(const RequestFacts& request);
+    FileWriter fileWriter() const;
+    std::string incomingPath(const std::string& finalPath) const;
     std::optional<std::string> storeFolder(int storagePolicy) const;
     std::optional<StoredReply> storedReplyForURL(const std::string& url);
-    std::optional<std::pair<std::string, std::string>> storingPaths(const RequestFacts& request);
+    std::optional<Incoming> storingPaths(const RequestFacts& request);
     bool makeFolders(const std::string& path);
     void removePair(int storagePolicy, const std::string& url);
 
@@ -136,4 +153,6 @@ private:
     std::string requestedPath_;  // kept when the set-up fails, for clearing
     mutable std::recursive_mutex accessLock_;
     std::atomic<bool> respectCacheControl_{true};
+    mutable std::mutex writerLock_;
+    FileWriter writer_;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/MagezineDetailModel.h"
 
 #include <cstdint>
@@ -17,22 +16,13 @@ public:
     virtual void getMagazineDetailFailed(const std::optional<std::string>& errorCode) = 0;
 };
 
-// One issue's detail.
-class MagazineDetailInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// One issue with its title's data and the title's other issues.
+class MagazineDetailInterface : public CatalogueRead<MagazineDetailInterfaceDelegate> {
 public:
-    MagazineDetailInterface() = default;
-    ~MagazineDetailInterface() override;
-
-    MagazineDetailInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(MagazineDetailInterfaceDelegate* delegate) { delegate_ = delegate; }
+    MagazineDetailInterface();
 
     void getMagezineDetailWithMagid(int32_t magid);
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    MagazineDetailInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/MagazinePopularModel.h"
 
 #include <cstdint>
@@ -19,22 +18,13 @@ public:
     virtual void getMagazineDownloadPopularFaild(const std::optional<std::string>& errorCode) = 0;
 };
 
-// The popularity ranking.
-class MagazineDownloadPopularInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// The popularity ranking of issues.
+class MagazineDownloadPopularInterface : public CatalogueRead<MagazineDownloadPopularInterfaceDelegate> {
 public:
-    MagazineDownloadPopularInterface() = default;
-    ~MagazineDownloadPopularInterface() override;
-
-    MagazineDownloadPopularInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(MagazineDownloadPopularInterfaceDelegate* delegate) { delegate_ = delegate; }
+    MagazineDownloadPopularInterface();
 
     void getMagazineDownloadPopular();
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    MagazineDownloadPopularInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

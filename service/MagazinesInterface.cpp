@@ -1,35 +1,23 @@
 #include "service/MagazinesInterface.h"
 
-MagazinesInterface::~MagazinesInterface() { delegate_ = nullptr; }
+MagazinesInterface::MagazinesInterface()
+    : CatalogueRead(cataloguereply::Container::Object, &MagazinesInterfaceDelegate::getMagazinesFailed)
+{
+}
 
 void MagazinesInterface::getMagazinesWithScategoryid(int32_t scategoryid, int32_t pageNum)
 {
-    setInterfaceUrl(catalogueUrl(
-        "/pelorareader/magazine2/magazines/" + std::to_string(scategoryid) + "/" + std::to_string(pageNum)));
-    setBaseDelegate(this);
-    connect();
+    connectTo("/pelorareader/magazine2/magazines/" + std::to_string(scategoryid) + "/" + std::to_string(pageNum));
 }
 
-void MagazinesInterface::parseResult(platform::HttpRequest& request) { parseReply(cataloguereply::Reply::of(request)); }
-
-void MagazinesInterface::parseReply(const cataloguereply::Reply& reply)
+auto MagazinesInterface::success(const platform::HeaderMap& headers, const nlohmann::json& body) const -> Answer
 {
-    cataloguereply::handleReply(
-        reply, cataloguereply::Container::Object,
-        [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap& headers, const nlohmann::json& body) {
-            auto magazines = modelFromIssueList(body);
-            uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
-            uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
-            if (delegate_)
-                delegate_->getMagazinesSuccess(magazines, totalCount, pageNum);
-        });
-}
-
-void MagazinesInterface::requestIsFailed(const std::optional<std::string>& errorCode)
-{
-    if (delegate_)
-        delegate_->getMagazinesFailed(errorCode);
+    auto magazines = modelFromIssueList(body);
+    uint32_t totalCount = cataloguereply::headerInteger(headers, "total-count");
+    uint32_t pageNum = cataloguereply::headerInteger(headers, "page-num");
+    return [magazines, totalCount, pageNum](MagazinesInterfaceDelegate& delegate) {
+        delegate.getMagazinesSuccess(magazines, totalCount, pageNum);
+    };
 }
 
 std::shared_ptr<MagezineDetailModel> MagazinesInterface::modelFromIssueList(const nlohmann::json& body)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/MagezineDetailModel.h"
 
 #include <cstdint>
@@ -20,25 +19,17 @@ public:
 };
 
 // One page of a title's issues: the current one and the earlier ones.
-class MagazinesInterface : public BaseInteerface, public BaseInterfaceDelegate {
+class MagazinesInterface : public CatalogueRead<MagazinesInterfaceDelegate> {
 public:
-    MagazinesInterface() = default;
-    ~MagazinesInterface() override;
-
-    MagazinesInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(MagazinesInterfaceDelegate* delegate) { delegate_ = delegate; }
+    MagazinesInterface();
 
     void getMagazinesWithScategoryid(int32_t scategoryid, int32_t pageNum);
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
     // The current issue from "top" (fields left empty when it is null) with
     // the earlier ones from "list", as a title's issue list and the barcode
     // search send them. Raises cataloguereply::BuildFailure.
     static std::shared_ptr<MagezineDetailModel> modelFromIssueList(const nlohmann::json& body);
 
-private:
-    MagazinesInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -1,38 +1,19 @@
 #include "service/MainCategoryInterface.h"
 
-MainCategoryInterface::~MainCategoryInterface() { delegate_ = nullptr; }
-
-void MainCategoryInterface::getMainCategory()
+MainCategoryInterface::MainCategoryInterface()
+    : CatalogueRead(cataloguereply::Container::List, &MainCategoryInterfaceDelegate::getMainCategoryFailed)
 {
-    setInterfaceUrl(catalogueUrl("/pelorareader/magazine2/main_category"));
-    setBaseDelegate(this);
-    connect();
 }
 
-void MainCategoryInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(cataloguereply::Reply::of(request));
-}
+void MainCategoryInterface::getMainCategory() { connectTo("/pelorareader/magazine2/main_category"); }
 
-void MainCategoryInterface::parseReply(const cataloguereply::Reply& reply)
+auto MainCategoryInterface::success(const platform::HeaderMap&, const nlohmann::json& body) const -> Answer
 {
-    cataloguereply::handleReply(
-        reply, cataloguereply::Container::List,
-        [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto categories = cataloguereply::buildList<MainCategoryModel>(
-                body, [](const nlohmann::json& element, MainCategoryModel& category) {
-                    category.mcategoryid = cataloguereply::integerField(element, "mcategoryid");
-                    category.mname = cataloguereply::textField(element, "mname");
-                    category.ename = cataloguereply::textField(element, "ename");
-                });
-            if (delegate_)
-                delegate_->getMainCategorySuccessed(categories);
+    auto categories = cataloguereply::buildList<MainCategoryModel>(
+        body, [](const nlohmann::json& element, MainCategoryModel& category) {
+            category.mcategoryid = cataloguereply::integerField(element, "mcategoryid");
+            category.mname = cataloguereply::textField(element, "mname");
+            category.ename = cataloguereply::textField(element, "ename");
         });
-}
-
-void MainCategoryInterface::requestIsFailed(const std::optional<std::string>& errorCode)
-{
-    if (delegate_)
-        delegate_->getMainCategoryFailed(errorCode);
+    return [categories](MainCategoryInterfaceDelegate& delegate) { delegate.getMainCategorySuccessed(categories); };
 }

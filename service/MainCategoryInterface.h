@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/MainCategoryModel.h"
 
 #include <cstdint>
@@ -18,21 +17,12 @@ public:
 };
 
 // The main categories.
-class MainCategoryInterface : public BaseInteerface, public BaseInterfaceDelegate {
+class MainCategoryInterface : public CatalogueRead<MainCategoryInterfaceDelegate> {
 public:
-    MainCategoryInterface() = default;
-    ~MainCategoryInterface() override;
-
-    MainCategoryInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(MainCategoryInterfaceDelegate* delegate) { delegate_ = delegate; }
+    MainCategoryInterface();
 
     void getMainCategory();
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    MainCategoryInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

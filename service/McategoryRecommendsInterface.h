@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/McategoryRecommendsModel.h"
 
 #include <cstdint>
@@ -17,22 +16,13 @@ public:
     virtual void getMcategoryRecommendsFailed(const std::optional<std::string>& errorCode) = 0;
 };
 
-// A main category's recommendations.
-class McategoryRecommendsInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// A main category's recommendations: slides, featured issues, an advertisement.
+class McategoryRecommendsInterface : public CatalogueRead<McategoryRecommendsInterfaceDelegate> {
 public:
-    McategoryRecommendsInterface() = default;
-    ~McategoryRecommendsInterface() override;
-
-    McategoryRecommendsInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(McategoryRecommendsInterfaceDelegate* delegate) { delegate_ = delegate; }
+    McategoryRecommendsInterface();
 
     void getMcatagoryRecommendsWithMcategoryid(uint32_t mcategoryid);
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    McategoryRecommendsInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/NewPubsModel.h"
 
 #include <cstdint>
@@ -18,21 +17,12 @@ public:
 };
 
 // Newly published issues, grouped by date.
-class NewPubsInterface : public BaseInteerface, public BaseInterfaceDelegate {
+class NewPubsInterface : public CatalogueRead<NewPubsInterfaceDelegate> {
 public:
-    NewPubsInterface() = default;
-    ~NewPubsInterface() override;
-
-    NewPubsInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(NewPubsInterfaceDelegate* delegate) { delegate_ = delegate; }
+    NewPubsInterface();
 
     void getNewPubs();
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    NewPubsInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -4,39 +4,30 @@ PeloraReaderAccessInterface::PeloraReaderAccessInterface(const std::string& prod
     const std::string& qudao, uint32_t versioncode, const std::string& mac)
 {
     setUsesResponseCache(false);
-    setInterfaceUrl(catalogueUrl("/record/access/iphone"));
-    setHeaders({
-        {"product", product},
-        {"childversion", childversion},
-        {"qudao", qudao},
-        {"versioncode", std::to_string(versioncode)},
-        {"mac", mac},
-    });
-    setBaseDelegate(this);
-    connect();
+    connectTo("/record/access/iphone",
+        {
+            {"product", product},
+            {"childversion", childversion},
+            {"qudao", qudao},
+            {"versioncode", std::to_string(versioncode)},
+            {"mac", mac},
+        });
 }
 
-PeloraReaderAccessInterface::~PeloraReaderAccessInterface() { delegate_ = nullptr; }
-
-void PeloraReaderAccessInterface::parseResult(platform::HttpRequest& request)
+auto PeloraReaderAccessInterface::answerTo(const cataloguereply::Reply& reply) const -> Answer
 {
-    parseReply(cataloguereply::Reply::of(request));
+    auto verdict = cataloguereply::readHeaders(reply);
+    if (!verdict.succeeded)
+        return failure(verdict.errorCode);
+    auto updateurl = cataloguereply::headerValue(verdict.headers, "updateurl");
+    return [updateurl](PeloraReaderAccessInterfaceDelegate& delegate) {
+        delegate.PeloraReaderProductUpdateConnectDidFinished("success", updateurl);
+    };
 }
 
-void PeloraReaderAccessInterface::parseReply(const cataloguereply::Reply& reply)
+auto PeloraReaderAccessInterface::failure(const std::optional<std::string>& errorCode) const -> Answer
 {
-    auto headers = cataloguereply::loweredHeaders(reply);
-    if (!headers || !delegate_)
-        return;
-    if (cataloguereply::isSuccess(*headers))
-        delegate_->PeloraReaderProductUpdateConnectDidFinished(
-            "success", cataloguereply::headerValue(*headers, "updateurl"));
-    else
-        delegate_->PeloraReaderProductUpdateConnectDidFailed(cataloguereply::headerValue(*headers, "error-code"));
-}
-
-void PeloraReaderAccessInterface::requestIsFailed(const std::optional<std::string>&)
-{
-    if (delegate_)
-        delegate_->PeloraReaderProductUpdateConnectDidFailed(std::nullopt);
+    return [errorCode](PeloraReaderAccessInterfaceDelegate& delegate) {
+        delegate.PeloraReaderProductUpdateConnectDidFailed(errorCode);
+    };
 }

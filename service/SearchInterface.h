@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/SubCategoryModel.h"
 
 #include <cstdint>
@@ -19,22 +18,13 @@ public:
     virtual void getSearchResultFaild(const std::optional<std::string>& errorCode) = 0;
 };
 
-// One page of the magazine titles found by key words.
-class SearchInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// One page of the titles matching key words.
+class SearchInterface : public CatalogueRead<SearchInterfaceDelegate> {
 public:
-    SearchInterface() = default;
-    ~SearchInterface() override;
-
-    SearchInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(SearchInterfaceDelegate* delegate) { delegate_ = delegate; }
+    SearchInterface();
 
     void getSearchResultWithKeyWords(const std::string& keyWords, uint32_t pageNum);
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    SearchInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -1,36 +1,17 @@
 #include "service/SearchTagsInterface.h"
 
-SearchTagsInterface::~SearchTagsInterface() { delegate_ = nullptr; }
-
-void SearchTagsInterface::getSearchTags()
+SearchTagsInterface::SearchTagsInterface()
+    : CatalogueRead(cataloguereply::Container::List, &SearchTagsInterfaceDelegate::getSearchTagsFailed)
 {
-    setInterfaceUrl(catalogueUrl("/pelorareader/magazine2/search_tags"));
-    setBaseDelegate(this);
-    connect();
 }
 
-void SearchTagsInterface::parseResult(platform::HttpRequest& request)
-{
-    parseReply(cataloguereply::Reply::of(request));
-}
+void SearchTagsInterface::getSearchTags() { connectTo("/pelorareader/magazine2/search_tags"); }
 
-void SearchTagsInterface::parseReply(const cataloguereply::Reply& reply)
+auto SearchTagsInterface::success(const platform::HeaderMap&, const nlohmann::json& body) const -> Answer
 {
-    cataloguereply::handleReply(
-        reply, cataloguereply::Container::List,
-        [this](const std::optional<std::string>& errorCode) { requestIsFailed(errorCode); },
-        [this](const platform::HeaderMap&, const nlohmann::json& body) {
-            auto tags = cataloguereply::buildList<MainCategoryModel>(
-                body, [](const nlohmann::json& element, MainCategoryModel& tag) {
-                    tag.mname = cataloguereply::textField(element, "title");
-                });
-            if (delegate_)
-                delegate_->getSearchTagsSuccessed(tags);
+    auto tags = cataloguereply::buildList<MainCategoryModel>(
+        body, [](const nlohmann::json& element, MainCategoryModel& tag) {
+            tag.mname = cataloguereply::textField(element, "title");
         });
-}
-
-void SearchTagsInterface::requestIsFailed(const std::optional<std::string>& errorCode)
-{
-    if (delegate_)
-        delegate_->getSearchTagsFailed(errorCode);
+    return [tags](SearchTagsInterfaceDelegate& delegate) { delegate.getSearchTagsSuccessed(tags); };
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/MainCategoryModel.h"
 
 #include <cstdint>
@@ -17,22 +16,13 @@ public:
     virtual void getSearchTagsFailed(const std::optional<std::string>& errorCode) = 0;
 };
 
-// The tags of the search page's tag sphere.
-class SearchTagsInterface : public BaseInteerface, public BaseInterfaceDelegate {
+// The tags of the search screen; each tag text is in `mname`.
+class SearchTagsInterface : public CatalogueRead<SearchTagsInterfaceDelegate> {
 public:
-    SearchTagsInterface() = default;
-    ~SearchTagsInterface() override;
-
-    SearchTagsInterfaceDelegate* delegate() const { return delegate_; }
-    void setDelegate(SearchTagsInterfaceDelegate* delegate) { delegate_ = delegate; }
+    SearchTagsInterface();
 
     void getSearchTags();
 
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
-
-private:
-    SearchTagsInterfaceDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "service/BaseInteerface.h"
-#include "service/CatalogueReply.h"
+#include "service/CatalogueRead.h"
 #include "service/SubCategoryModel.h"
 
 #include <cstdint>
@@ -20,24 +19,15 @@ public:
 };
 
 // One page of a main category's magazine titles.
-class SubCategory : public BaseInteerface, public BaseInterfaceDelegate {
+class SubCategory : public CatalogueRead<SubCategoryDelegate> {
 public:
-    SubCategory() = default;
-    ~SubCategory() override;
-
-    SubCategoryDelegate* delegate() const { return delegate_; }
-    void setDelegate(SubCategoryDelegate* delegate) { delegate_ = delegate; }
+    SubCategory();
 
     void getSubCategoryWithMcategoryid(int32_t mcategoryid, int32_t pageNum);
-
-    void parseResult(platform::HttpRequest& request) override;
-    void requestIsFailed(const std::optional<std::string>& errorCode) override;
-    // What parseResult does with the reply it reads from the request.
-    void parseReply(const cataloguereply::Reply& reply);
 
     // The titles of a list reply; the search answers with the same list.
     static std::vector<std::shared_ptr<SubCategoryModel>> modelsFromTitleList(const nlohmann::json& body);
 
-private:
-    SubCategoryDelegate* delegate_ = nullptr;
+protected:
+    Answer success(const platform::HeaderMap& headers, const nlohmann::json& body) const override;
 };

@@ -7,6 +7,7 @@
 #include "store/MagezineDao.h"
 #include "store/ZipExtractor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -75,7 +76,6 @@ DownloadService::DownloadService()
 {
     networkQueue_->setMaxConcurrentOperationCount(MaxConcurrentDownloads);
     networkQueue_->setShouldCancelAllRequestsOnFailure(false);
-    networkQueue_->setDelegate(this);
     networkQueue_->setShowAccurateProgress(true);
     networkQueue_->go();
     // What an unpacking killed with the process left behind goes when the
@@ -90,7 +90,6 @@ DownloadService::DownloadService()
 
 DownloadService::~DownloadService()
 {
-    networkQueue_->setDelegate(nullptr);
     for (auto& [key, request] : transfers_)
         request->clearDelegatesAndCancel();
 }
@@ -146,7 +145,7 @@ void DownloadService::addDownloadTask(const Model& model)
         return;
 
     auto request = HttpRequest::create(download->fileUrl.value_or(""));
-    request->setDelegate(this);
+    request->setDelegate(weak_from_this());
     request->setUserInfo({{ModelKey, download}});
     request->setDownloadDestinationPath(DataRoot::packagePath(sid));
     request->setTemporaryFileDownloadPath(DataRoot::partialFilePath(sid));
@@ -160,21 +159,25 @@ void DownloadService::addDownloadTask(const Model& model)
     NotificationCenter::defaultCenter().post("downloadStart", this, {{ModelKey, model}});
 }
 
-void DownloadService::cancelTransfers(unsigned sid)
+void DownloadService::cancelTransfers(unsigned sid, const std::function<void()>& afterLetGo)
 {
+    std::vector<std::shared_ptr<HttpRequest>> cancelled;
     for (auto it = transfers_.begin(); it != transfers_.end();) {
         auto model = modelOf(*it->second);
         if (model && model->sid == sid) {
-            it->second->clearDelegatesAndCancel();
+            cancelled.push_back(it->second);
             it = transfers_.erase(it);
         } else {
             ++it;
         }
     }
     for (auto& request : networkQueue_->operations()) {
-        if (auto model = modelOf(*request); model && model->sid == sid)
-            request->clearDelegatesAndCancel();
+        auto model = modelOf(*request);
+        if (model && model->sid == sid && std::find(cancelled.begin(), cancelled.end(), request) == cancelled.end())
+            cancelled.push_back(request);
     }
+    for (auto& request : cancelled)
+        request->clearDelegatesAndCancel(afterLetGo);
 }
 
 void DownloadService::stopTask(const Model& model)
@@ -196,7 +199,14 @@ void DownloadService::removeTask(const Model& model)
     if (!model)
         return;
     unsigned sid = model->sid;
-    cancelTransfers(sid);
+    // A transfer stuck on the disk may still write its files after the
+    // cancel returns: they go again once it has let go of them.
+    std::string package = DataRoot::packagePath(sid);
+    std::string partial = DataRoot::partialFilePath(sid);
+    cancelTransfers(sid, [package, partial] {
+        platform::files::removeRecursively(package);
+        platform::files::removeRecursively(partial);
+    });
     if (auto it = unpacking_.find(sid); it != unpacking_.end()) {
         {
             std::lock_guard lock(it->second->mutex);
@@ -256,8 +266,6 @@ void DownloadService::requestFailed(HttpRequest& request)
     if (auto model = held ? modelOf(*held) : nullptr)
         fail(model);
 }
-
-void DownloadService::queueFinished(platform::RequestQueue&) {}
 
 void DownloadService::fail(const Model& model)
 {

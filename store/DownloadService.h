@@ -4,6 +4,7 @@
 #include "platform/net/RequestQueue.h"
 #include "store/MagezineSaveModel.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,7 +17,6 @@
 // Owned by a std::shared_ptr (an unpacking keeps the service alive); all
 // operations are called on the main thread.
 class DownloadService : public platform::HttpRequestDelegate,
-                        public platform::RequestQueueDelegate,
                         public std::enable_shared_from_this<DownloadService> {
 public:
     using Model = std::shared_ptr<MagezineSaveModel>;
@@ -44,7 +44,6 @@ public:
     void requestDidReceiveResponseHeaders(platform::HttpRequest& request, const platform::HeaderMap& headers) override;
     void requestFinished(platform::HttpRequest& request) override;
     void requestFailed(platform::HttpRequest& request) override;
-    void queueFinished(platform::RequestQueue& queue) override;
 
     const std::shared_ptr<platform::RequestQueue>& networkQueue() const { return networkQueue_; }
 
@@ -59,7 +58,8 @@ private:
     // Our record of a request whose end has not been handled yet; taking it
     // makes every end handled once.
     std::shared_ptr<platform::HttpRequest> takeTransfer(const platform::HttpRequest& request);
-    void cancelTransfers(unsigned sid);
+    // `afterLetGo` goes to every cancelled transfer (see clearDelegatesAndCancel).
+    void cancelTransfers(unsigned sid, const std::function<void()>& afterLetGo = {});
     void fail(const Model& model);
     void unpack(const Model& model);
     static UnpackOutcome runUnpacking(Unpacking& job);

@@ -39,22 +39,22 @@ MagazineSelectionView::~MagazineSelectionView()
         lunboScrollView_->setDelegate({});
     }
     if (indexSlideInterface_)
-        indexSlideInterface_->setDelegate(nullptr);
+        indexSlideInterface_->setDelegate({});
     if (recommenderInterface_)
-        recommenderInterface_->setDelegate(nullptr);
+        recommenderInterface_->setDelegate({});
     if (slideClickInterface_)
-        slideClickInterface_->setDelegate(nullptr);
+        slideClickInterface_->setDelegate({});
 }
 
 void MagazineSelectionView::awakeFromNib()
 {
     ScrollView::awakeFromNib();
     recommenderInterface_ = std::make_shared<IndexRecommendsInterface>();
-    recommenderInterface_->setDelegate(this);
+    recommenderInterface_->setDelegate(weakAs<IndexRecommendsInterfaceDelegate>());
     recommenderInterface_->getIndexRecommends();
 
     indexSlideInterface_ = std::make_shared<IndexSlideInterface>();
-    indexSlideInterface_->setDelegate(this);
+    indexSlideInterface_->setDelegate(weakAs<IndexSlideInterfaceDelegate>());
     indexSlideInterface_->getIndexSlidePicture();
 
     scheduleScrollTimer();
@@ -116,9 +116,9 @@ void MagazineSelectionView::didClickPage(CycleScrollView&, int index)
 
     // The record goes out first, whatever becomes of it.
     if (slideClickInterface_)
-        slideClickInterface_->setDelegate(nullptr);
+        slideClickInterface_->setDelegate({});
     slideClickInterface_ = std::make_shared<SlideClickInterface>();
-    slideClickInterface_->setDelegate(this);
+    slideClickInterface_->setDelegate(weakAs<SlideClickInterfaceDelegate>());
     slideClickInterface_->commitSlideClickWithSlideId(static_cast<int32_t>(slide->slideId));
 
     if (slide->type == kSlideTypeMagazine)

@@ -53,7 +53,7 @@ MainViewController::~MainViewController()
 {
     // The record may still be on its way: no answer may reach a screen that is gone.
     if (updateInterface_)
-        updateInterface_->setDelegate(nullptr);
+        updateInterface_->setDelegate({});
     updateInterface_.reset();
 }
 
@@ -62,7 +62,7 @@ void MainViewController::initWithNibName(const std::string& nibName)
     ViewController::initWithNibName(nibName);
     updateInterface_ = std::make_shared<PeloraReaderAccessInterface>(
         Product, ChildVersion, Channel, VersionCode, DeviceUtil::getMacAddress());
-    updateInterface_->setDelegate(this);
+    updateInterface_->setDelegate(weakAs<PeloraReaderAccessInterfaceDelegate>());
 }
 
 void MainViewController::connectInterface(platform::InterfaceConnections& c)

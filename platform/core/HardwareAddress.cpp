@@ -4,54 +4,108 @@
 #include "platform/core/Md5.h"
 #include "platform/core/Settings.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
-#include <ifaddrs.h>
-#include <linux/if_packet.h>
 #include <net/if.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-std::optional<HardwareAddress> scan(const std::string* wanted)
+// The ARP hardware type of the loopback.
+constexpr long LoopbackType = 772;
+
+std::optional<std::string> firstLine(const std::string& path)
 {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
+    auto text = files::readFile(path);
+    if (!text)
         return std::nullopt;
-    std::optional<HardwareAddress> found;
-    for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_name)
-            continue;
-        if (wanted ? *wanted != entry->ifa_name : (entry->ifa_flags & IFF_LOOPBACK) != 0)
-            continue;
-        auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-        if (link->sll_halen != 6)
-            continue;
-        HardwareAddress address;
-        std::memcpy(address.data(), link->sll_addr, 6);
-        bool allZero = true;
-        for (auto byte : address)
-            allZero = allZero && byte == 0;
-        if (!allZero || wanted)
-            found = address;
+    return text->substr(0, text->find('\n'));
+}
+
+std::optional<long> number(const std::string& path)
+{
+    auto text = firstLine(path);
+    if (!text || text->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    long value = std::strtol(text->c_str(), &end, 0);  // "flags" is written in hexadecimal, "type" in decimal
+    if (end == text->c_str() || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+// "00:1a:2b:3c:4d:5e"
+std::optional<HardwareAddress> parseAddress(const std::string& text)
+{
+    HardwareAddress address;
+    if (text.size() != 17)
+        return std::nullopt;
+    for (size_t i = 0; i < address.size(); ++i) {
+        if (i > 0 && text[i * 3 - 1] != ':')
+            return std::nullopt;
+        unsigned value = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            char c = text[i * 3 + k];
+            int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : std::isxdigit(static_cast<unsigned char>(c))      ? std::tolower(c) - 'a' + 10
+                                                                     : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + unsigned(digit);
+        }
+        address[i] = uint8_t(value);
     }
-    ::freeifaddrs(list);
-    return found;
+    return address;
+}
+
+std::optional<HardwareAddress> addressOf(const std::string& interfaceFolder)
+{
+    auto text = firstLine(files::join(interfaceFolder, "address"));
+    return text ? parseAddress(*text) : std::nullopt;
+}
+
+bool isRealCard(const std::string& interfaceFolder)
+{
+    auto flags = number(files::join(interfaceFolder, "flags"));
+    auto type = number(files::join(interfaceFolder, "type"));
+    bool loopback = (flags && (*flags & IFF_LOOPBACK)) || type == LoopbackType;
+    bool up = flags && (*flags & IFF_UP);
+    return up && !loopback && files::exists(files::join(interfaceFolder, "device"));
 }
 
 }  // namespace
 
-std::optional<HardwareAddress> readHardwareAddress(const std::string& interfaceName) { return scan(&interfaceName); }
+std::optional<HardwareAddress> readHardwareAddressIn(const std::string& folder, const std::string& interfaceName)
+{
+    if (!interfaceName.empty()) {
+        if (interfaceName.find('/') != std::string::npos || interfaceName == "." || interfaceName == "..")
+            return std::nullopt;
+        return addressOf(files::join(folder, interfaceName));
+    }
+    // Listed in name order.
+    for (const auto& name : files::listDirectory(folder).value_or(std::vector<std::string>{})) {
+        std::string interfaceFolder = files::join(folder, name);
+        if (!isRealCard(interfaceFolder))
+            continue;
+        auto address = addressOf(interfaceFolder);
+        if (address && *address != HardwareAddress{})
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<HardwareAddress> readHardwareAddress(const std::string& interfaceName)
+{
+    return readHardwareAddressIn(NetworkInterfacesFolder, interfaceName);
+}
 
 std::optional<HardwareAddress> readHardwareAddress()
 {
-    std::string name = Settings::shared().get("network_interface");
-    if (!name.empty())
-        return readHardwareAddress(name);
-    return scan(nullptr);
+    return readHardwareAddress(Settings::shared().get("network_interface"));
 }
 
 HardwareAddress fallbackHardwareAddress()

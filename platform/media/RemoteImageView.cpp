@@ -142,7 +142,7 @@ struct RemoteImageView::Load final : HttpRequestDelegate, std::enable_shared_fro
     {
         request = HttpRequest::create(url);
         request->setTimeOutSeconds(kTimeOutSeconds);
-        request->setDelegate(this);
+        request->setDelegate(weak_from_this());
         request->startAsynchronous();
     }
 

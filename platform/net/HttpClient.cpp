@@ -5,8 +5,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -34,24 +32,20 @@ public:
     Worker();
     ~Worker();
 
-    void startTransfer(std::unique_ptr<Transfer> transfer) { send({std::move(transfer), 0, nullptr}); }
-    // Returns once the thread has let go of the transfer: after it, the
-    // transfer never touches its files again, so a caller may delete them.
-    void cancelTransfer(uint64_t id);
+    void startTransfer(std::unique_ptr<Transfer> transfer) { send({std::move(transfer), 0, {}}); }
+    // Never waits: the thread may be stuck in a slow disk write. After the
+    // thread has let go of the transfer, it runs `afterLetGo` (at once when
+    // the thread is stopping).
+    void cancelTransfer(uint64_t id, std::function<void()> afterLetGo);
     void stop();
 
     int load = 0;  // main thread: transfers sent and not yet ended
 
 private:
-    struct Acknowledgement {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool acknowledged = false;
-    };
     struct Command {
         std::unique_ptr<Transfer> transfer;  // start this, or
         uint64_t cancelId = 0;               // cancel this one
-        std::shared_ptr<Acknowledgement> acknowledgement;
+        std::function<void()> afterLetGo;
     };
     enum class Ending { Completed, Cancelled, TimedOut };
 
@@ -118,6 +112,7 @@ std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
     view->postContentType_ = request.postContentType_;
     view->formParts_ = request.formParts_;
     view->cache_ = request.cache_;
+    view->storableCheck_ = request.storableCheck_;
     view->cachePolicy_ = request.cachePolicy_;
     view->storagePolicy_ = request.storagePolicy_;
     view->maxAge_ = request.maxAge_;
@@ -136,16 +131,8 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request)
     Worker* worker = std::min_element(workers_.begin(), workers_.end(), [](const auto& a, const auto& b) {
         return a->load < b->load;
     })->get();
-    // A download continuing a partial file goes to the thread where an
-    // earlier transfer of that file may still be stopping, so that the
-    // earlier one has let go of the file before this one opens it.
-    if (!request->destination_.empty()) {
-        std::string temporary = request->effectiveTemporaryPath();
-        for (const auto& [otherId, other] : active_) {
-            if (!other.request->destination_.empty() && other.request->effectiveTemporaryPath() == temporary)
-                worker = other.worker;
-        }
-    }
+    if (!request->destination_.empty())
+        worker = fileWorkers_.try_emplace(request->effectiveTemporaryPath(), worker).first->second;
     ++worker->load;
     active_[id] = {request, worker};
     RunLoop::main().post([id] {
@@ -161,11 +148,13 @@ void HttpClient::start(const std::shared_ptr<HttpRequest>& request)
     worker->startTransfer(std::make_unique<Transfer>(id, makeView(*request), std::move(sink), reportProgress));
 }
 
-void HttpClient::cancel(const HttpRequest& request)
+void HttpClient::cancel(const HttpRequest& request, std::function<void()> afterLetGo)
 {
     auto found = active_.find(request.transferId_);
     if (found != active_.end())
-        found->second.worker->cancelTransfer(request.transferId_);
+        found->second.worker->cancelTransfer(request.transferId_, std::move(afterLetGo));
+    else if (afterLetGo)
+        afterLetGo();
 }
 
 void HttpClient::apply(HttpRequest& request, TransferEvent& event)
@@ -208,13 +197,13 @@ void HttpClient::deliver(uint64_t id, TransferEvent& event)
     std::shared_ptr<HttpRequest> request = found->second.request;
     switch (event.type) {
     case TransferEvent::Type::Started:
-        if (!request->detached_ && request->delegate_)
-            request->delegate_->requestStarted(*request);
+        if (auto delegate = request->detached_ ? nullptr : request->delegate_.lock())
+            delegate->requestStarted(*request);
         break;
     case TransferEvent::Type::Headers:
         apply(*request, event);
-        if (!request->detached_ && request->delegate_)
-            request->delegate_->requestDidReceiveResponseHeaders(*request, request->responseHeaders_);
+        if (auto delegate = request->detached_ ? nullptr : request->delegate_.lock())
+            delegate->requestDidReceiveResponseHeaders(*request, request->responseHeaders_);
         break;
     case TransferEvent::Type::Progress:
         apply(*request, event);
@@ -243,10 +232,10 @@ void HttpClient::finish(const std::shared_ptr<HttpRequest>& request, TransferEve
         deliverProgress(*request, 1.0f);
     // The progress receiver may have detached the request.
     if (!request->detached_) {
-        RequestQueueDelegate* queueDelegate = queue ? queue->delegate_ : nullptr;
+        auto queueDelegate = queue ? queue->delegate_.lock() : nullptr;
         if (queueDelegate) {
             failed ? queueDelegate->requestFailed(*request) : queueDelegate->requestFinished(*request);
-        } else if (HttpRequestDelegate* delegate = request->delegate_) {
+        } else if (auto delegate = request->delegate_.lock()) {
             failed ? delegate->requestFailed(*request) : delegate->requestFinished(*request);
         }
     }
@@ -303,26 +292,21 @@ void HttpClient::Worker::stop()
     }
     if (thread_.joinable())
         thread_.join();
+    // The transfers are gone with the thread.
     for (auto& command : commands_) {
-        if (auto& ack = command.acknowledgement) {
-            std::lock_guard ackLock(ack->mutex);
-            ack->acknowledged = true;
-            ack->done.notify_all();
-        }
+        if (command.afterLetGo)
+            command.afterLetGo();
     }
     commands_.clear();
     curl_multi_cleanup(multi_);
     multi_ = nullptr;
 }
 
-void HttpClient::Worker::cancelTransfer(uint64_t id)
+void HttpClient::Worker::cancelTransfer(uint64_t id, std::function<void()> afterLetGo)
 {
-    auto acknowledgement = std::make_shared<Acknowledgement>();
-    if (!send({nullptr, id, acknowledgement}))
-        return;
-    std::unique_lock lock(acknowledgement->mutex);
-    // Bounded: a thread stuck in a slow disk write must not freeze the app.
-    acknowledgement->done.wait_for(lock, std::chrono::seconds(5), [&] { return acknowledgement->acknowledged; });
+    std::function<void()> unsent = afterLetGo;
+    if (!send({nullptr, id, std::move(afterLetGo)}) && unsent)
+        unsent();
 }
 
 bool HttpClient::Worker::send(Command command)
@@ -351,11 +335,8 @@ void HttpClient::Worker::run()
                 continue;
             }
             end(command.cancelId, Ending::Cancelled);
-            if (auto& ack = command.acknowledgement) {
-                std::lock_guard ackLock(ack->mutex);
-                ack->acknowledged = true;
-                ack->done.notify_all();
-            }
+            if (command.afterLetGo)
+                command.afterLetGo();
         }
 
         int running = 0;

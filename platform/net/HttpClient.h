@@ -4,7 +4,9 @@
 #include "platform/net/RequestQueue.h"
 #include "platform/net/Transfer.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -25,7 +27,9 @@ public:
     // Main thread: the request's transfer begins on one of the client's threads.
     void start(const std::shared_ptr<HttpRequest>& request);
     // Main thread: the running request's transfer stops; its end still comes.
-    void cancel(const HttpRequest& request);
+    // Returns at once; `afterLetGo` (if any) runs on the transfer's thread
+    // once the transfer has let go of its files.
+    void cancel(const HttpRequest& request, std::function<void()> afterLetGo = {});
     // Main thread: requests started and not yet ended.
     size_t activeCount() const { return active_.size(); }
 
@@ -61,6 +65,11 @@ private:
     // Main thread.
     uint64_t nextId_ = 0;
     std::unordered_map<uint64_t, Active> active_;
+    // The thread of each download file: every transfer of one file runs on
+    // the thread of the first, in order, so a stopping transfer has let go
+    // of the file (and what runs after it, such as a removal's deletion, has
+    // run) before the next one opens it.
+    std::unordered_map<std::string, Worker*> fileWorkers_;
     std::shared_ptr<RequestQueue> sharedQueue_;
 };
 

@@ -92,11 +92,13 @@ void HttpRequest::cancel()
     }
 }
 
-void HttpRequest::clearDelegatesAndCancel()
+void HttpRequest::clearDelegatesAndCancel() { clearDelegatesAndCancel(nullptr); }
+
+void HttpRequest::clearDelegatesAndCancel(std::function<void()> afterLetGo)
 {
     auto self = shared_from_this();  // the queue may hold the last other reference
     detached_ = true;
-    delegate_ = nullptr;
+    delegate_.reset();
     progress_.reset();
     if (auto queue = queue_.lock()) {
         queue_.reset();
@@ -105,10 +107,13 @@ void HttpRequest::clearDelegatesAndCancel()
     if (phase_ == Phase::Waiting) {
         cancelled_ = true;
         phase_ = Phase::Ended;
-    } else if (phase_ == Phase::Running && !cancelled_) {
+    } else if (phase_ == Phase::Running) {
         cancelled_ = true;
-        HttpClient::shared().cancel(*this);
+        HttpClient::shared().cancel(*this, std::move(afterLetGo));
+        return;
     }
+    if (afterLetGo)
+        afterLetGo();
 }
 
 }  // namespace platform

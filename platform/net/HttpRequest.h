@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,9 @@ class HttpRequest;
 class RequestQueue;
 class ResponseCache;
 
-// What a request tells its delegate, always on the main run loop. The link
-// does not keep the delegate alive: an owner that goes away first calls
+// What a request tells its delegate, always on the main run loop. The
+// request holds its delegate by a weak link, so nothing reaches a delegate
+// that has gone; an owner that no longer wants the answer calls
 // clearDelegatesAndCancel(), after which nothing more arrives.
 class HttpRequestDelegate {
 public:
@@ -28,6 +30,40 @@ public:
     virtual void requestFinished(HttpRequest&) {}
     // No reply: see error().
     virtual void requestFailed(HttpRequest&) {}
+};
+
+// For a delegate that no shared_ptr owns (a member, or an object that
+// starts requests from its constructor): its requests hold this link, which
+// passes every callback on until the owner cuts it, first thing in its
+// destructor. Main thread only.
+class HttpRequestDelegateLink final : public HttpRequestDelegate {
+public:
+    explicit HttpRequestDelegateLink(HttpRequestDelegate& target) : target_(&target) {}
+    void cut() { target_ = nullptr; }
+
+    void requestStarted(HttpRequest& request) override
+    {
+        if (target_)
+            target_->requestStarted(request);
+    }
+    void requestDidReceiveResponseHeaders(HttpRequest& request, const HeaderMap& headers) override
+    {
+        if (target_)
+            target_->requestDidReceiveResponseHeaders(request, headers);
+    }
+    void requestFinished(HttpRequest& request) override
+    {
+        if (target_)
+            target_->requestFinished(request);
+    }
+    void requestFailed(HttpRequest& request) override
+    {
+        if (target_)
+            target_->requestFailed(request);
+    }
+
+private:
+    HttpRequestDelegate* target_;
 };
 
 // Receives a download's progress on the main run loop: the fraction of the
@@ -73,8 +109,8 @@ public:
     void setUserInfo(UserInfo info) { userInfo_ = std::move(info); }
     const UserInfo& userInfo() const { return userInfo_; }
 
-    void setDelegate(HttpRequestDelegate* delegate) { delegate_ = delegate; }
-    HttpRequestDelegate* delegate() const { return delegate_; }
+    void setDelegate(std::weak_ptr<HttpRequestDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<HttpRequestDelegate> delegate() const { return delegate_.lock(); }
 
     // --- Response cache ---
     void setResponseCache(std::shared_ptr<ResponseCache> cache) { cache_ = std::move(cache); }
@@ -86,6 +122,11 @@ public:
     void setMaxAge(double seconds) { maxAge_ = seconds; }
     double maxAge() const { return maxAge_; }
     bool didUseCachedResponse() const { return usedCache_; }
+    // The cache stores a completed reply only when this says yes. It runs on
+    // a transfer thread with the transfer's own copy of the request, so it
+    // reads nothing but the reply. None: every reply the cache would store.
+    void setStorableReplyCheck(std::function<bool(const HttpRequest&)> check) { storableCheck_ = std::move(check); }
+    bool isReplyStorable() const { return !storableCheck_ || storableCheck_(*this); }
 
     // --- File downloads ---
     // The body goes to the temporary file and is moved to the destination
@@ -120,8 +161,14 @@ public:
     // download keeps its temporary file.
     void cancel();
     // Reports nothing, ever again; takes the request out of its queue at
-    // once. A download keeps its temporary file (a pause).
+    // once. A download keeps its temporary file (a pause). Like cancel(), it
+    // never waits for the transfer's thread, which may be stuck on the disk.
     void clearDelegatesAndCancel();
+    // The same; then `afterLetGo` runs once the transfer can no longer touch
+    // its files: on the transfer's thread, before any later transfer of the
+    // same download file begins, or at once when nothing is running. For a
+    // caller that deletes the download's files.
+    void clearDelegatesAndCancel(std::function<void()> afterLetGo);
 
     // --- Reply ---
     int responseStatusCode() const { return status_; }
@@ -162,8 +209,9 @@ private:
     };
     std::vector<FormPart> formParts_;
     UserInfo userInfo_;
-    HttpRequestDelegate* delegate_ = nullptr;
+    std::weak_ptr<HttpRequestDelegate> delegate_;
     std::shared_ptr<ResponseCache> cache_;
+    std::function<bool(const HttpRequest&)> storableCheck_;
     int cachePolicy_ = UseDefaultCachePolicy;
     int storagePolicy_ = CacheForSessionDurationCacheStoragePolicy;
     double maxAge_ = 0;

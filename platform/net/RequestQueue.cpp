@@ -33,7 +33,7 @@ void RequestQueue::setShouldCancelAllRequestsOnFailure(bool cancel) { cancelOnFa
 
 void RequestQueue::setShowAccurateProgress(bool accurate) { accurateProgress_ = accurate; }
 
-void RequestQueue::setDelegate(RequestQueueDelegate* delegate) { delegate_ = delegate; }
+void RequestQueue::setDelegate(std::weak_ptr<RequestQueueDelegate> delegate) { delegate_ = std::move(delegate); }
 
 void RequestQueue::addOperation(const std::shared_ptr<HttpRequest>& request)
 {
@@ -110,8 +110,8 @@ void RequestQueue::announceIfEmpty()
     if (!operations_.empty() || announcedEmpty_)
         return;
     announcedEmpty_ = true;
-    if (delegate_)
-        delegate_->queueFinished(*this);
+    if (auto delegate = delegate_.lock())
+        delegate->queueFinished(*this);
 }
 
 }  // namespace platform

@@ -8,8 +8,8 @@ namespace platform {
 class HttpRequest;
 class RequestQueue;
 
-// What a queue tells its delegate on the main run loop. When a queue has a
-// delegate, its requests' finish and failure go here and not to the
+// What a queue tells its delegate on the main run loop. While a queue's
+// delegate lives, its requests' finish and failure go there and not to the
 // requests' own delegates, so each end is reported exactly once.
 class RequestQueueDelegate {
 public:
@@ -22,7 +22,7 @@ public:
 // A queue of requests of its own, with its own limit of requests at once
 // (4 unless set). Main thread only. Destroying the queue cancels its
 // requests with their delegates detached, since its delegate is usually the
-// owner that is going away.
+// owner that is going away; that never waits for the transfer threads.
 class RequestQueue : public std::enable_shared_from_this<RequestQueue> {
 public:
     static std::shared_ptr<RequestQueue> create();
@@ -33,7 +33,7 @@ public:
     void setShouldCancelAllRequestsOnFailure(bool cancel);
     // Passed on to the queue's requests (where progress is byte-accurate anyway).
     void setShowAccurateProgress(bool accurate);
-    void setDelegate(RequestQueueDelegate* delegate);
+    void setDelegate(std::weak_ptr<RequestQueueDelegate> delegate);
 
     void addOperation(const std::shared_ptr<HttpRequest>& request);
     // Starts the queue; requests added later begin as soon as a slot frees.
@@ -58,7 +58,7 @@ private:
     void announceIfEmpty();
 
     std::vector<std::shared_ptr<HttpRequest>> operations_;  // in the order added
-    RequestQueueDelegate* delegate_ = nullptr;
+    std::weak_ptr<RequestQueueDelegate> delegate_;
     int maxConcurrent_ = 4;
     bool cancelOnFailure_ = true;
     bool accurateProgress_ = false;

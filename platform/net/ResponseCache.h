@@ -13,8 +13,8 @@ class HttpRequest;
 // transfer threads and from the main thread, so an implementation guards
 // itself. What it may read of a request: url(), cachePolicy(),
 // storagePolicy(), responseStatusCode(), responseHeaders(), isComplete(),
-// error(), isResponseCompressed(), responseData(), downloadDestinationPath()
-// and maxAge().
+// error(), isResponseCompressed(), responseData(), downloadDestinationPath(),
+// maxAge() and isReplyStorable().
 //
 // How the client uses it for a request with a cache attached:
 // 1. Before sending, unless flag 1 is set: when canUseCachedDataForRequest

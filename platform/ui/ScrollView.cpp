@@ -692,10 +692,10 @@ void ScrollView::panChanged(PanGestureRecognizer& pan)
     switch (pan.state()) {
     case State::Began: {
         panOrigin_ = pan.translationInView(this);
-        lockedAxis_ = 0;
+        lockedAxis_ = AxisLock::None;
         if (directionalLock_) {
             Point t = pan.translationInView(nullptr);
-            lockedAxis_ = std::fabs(t.x) >= std::fabs(t.y) ? 1 : 2;
+            lockedAxis_ = std::fabs(t.x) >= std::fabs(t.y) ? AxisLock::Horizontal : AxisLock::Vertical;
         }
         beginDrag();
         return;
@@ -705,9 +705,9 @@ void ScrollView::panChanged(PanGestureRecognizer& pan)
             return;
         Point t = pan.translationInView(this) - panOrigin_;
         Point desired = dragStartOffset_;
-        if (canScrollHorizontally() && lockedAxis_ != 2)
+        if (canScrollHorizontally() && lockedAxis_ != AxisLock::Vertical)
             desired.x -= t.x;
-        if (canScrollVertically() && lockedAxis_ != 1)
+        if (canScrollVertically() && lockedAxis_ != AxisLock::Horizontal)
             desired.y -= t.y;
         moveTo(rubberBanded(desired));
         return;
@@ -718,7 +718,7 @@ void ScrollView::panChanged(PanGestureRecognizer& pan)
             return;
         tracking_ = false;
         Point v = pan.state() == State::Ended ? pan.velocityInView(this) : Point{};
-        Point velocity{lockedAxis_ == 2 ? 0 : -v.x, lockedAxis_ == 1 ? 0 : -v.y};
+        Point velocity{lockedAxis_ == AxisLock::Vertical ? 0 : -v.x, lockedAxis_ == AxisLock::Horizontal ? 0 : -v.y};
         settle(velocity, true);
         return;
     }

@@ -203,7 +203,9 @@ private:
     bool wasDeceleratingWhenStopped_ = false;
     Point dragStartOffset_;
     Point panOrigin_;
-    int lockedAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical
+    // With the directional lock, a drag moves along the axis it began on.
+    enum class AxisLock { None, Horizontal, Vertical };
+    AxisLock lockedAxis_ = AxisLock::None;
     bool wheelSession_ = false;
     Timer wheelTimer_;
 

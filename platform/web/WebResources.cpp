@@ -45,7 +45,11 @@ std::optional<Size> headerSize(const std::string& b)
 
 }  // namespace
 
-WebResources::~WebResources() { clear(); }
+WebResources::~WebResources()
+{
+    link_->cut();
+    clear();
+}
 
 void WebResources::takePicture(Entry& entry, std::string bytes)
 {
@@ -93,7 +97,7 @@ void WebResources::request(const Url& url, bool isImage)
     entry.request->setTimeOutSeconds(timeout);
     if (auto cookies = CookieStore::shared().cookieHeaderForUrl(url))
         entry.request->addRequestHeader("Cookie", *cookies);
-    entry.request->setDelegate(this);
+    entry.request->setDelegate(link_);
     entry.request->startAsynchronous();
 }
 

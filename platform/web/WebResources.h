@@ -62,6 +62,8 @@ private:
     static void takePicture(Entry& entry, std::string bytes);
 
     std::map<std::string, Entry> entries_;
+    // What the requests hold: the resources live inside their web view.
+    std::shared_ptr<HttpRequestDelegateLink> link_ = std::make_shared<HttpRequestDelegateLink>(*this);
 };
 
 }  // namespace platform

@@ -310,7 +310,9 @@ void WebView::send(const UrlRequest& request)
         http->setPostBody(request.httpBody, contentType.empty() ? "application/x-www-form-urlencoded" : contentType);
         http->setRequestMethod(method);
     }
-    http->setDelegate(this);
+    // The view itself, through the base it keeps to itself.
+    auto self = sharedAs<WebView>();
+    http->setDelegate(std::shared_ptr<HttpRequestDelegate>(self, static_cast<HttpRequestDelegate*>(this)));
     load_->http = http;
     http->startAsynchronous();
 }

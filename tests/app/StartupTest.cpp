@@ -188,7 +188,8 @@ TEST_F(StartupTest, BuildsTheScreensBeforeTheDownloadServiceAndThatBeforeShowing
     EXPECT_TRUE(dynamic_cast<CustomNavigationBar*>(nav->navigationBar()));
     ASSERT_TRUE(nav->navigationBar()->tintColor().has_value());
     EXPECT_EQ(*nav->navigationBar()->tintColor(), platform::Color::rgb255(46, 149, 206));
-    EXPECT_EQ(screen->updateInterface()->delegate(), screen.get());
+    EXPECT_EQ(screen->updateInterface()->delegate().get(),
+        static_cast<PeloraReaderAccessInterfaceDelegate*>(screen.get()));
     EXPECT_EQ(Application::shared().statusBarOrientation(), platform::Device::Orientation::Portrait);
 
     // The record reaches the server first, with this build's values and the device identity.

@@ -9,11 +9,13 @@
 #include "service/SoftwareDownloadRecordInterface.h"
 #include "service/StringAdditions.h"
 #include "tests/service/CatalogueTestSupport.h"
+#include "tests/service/RawHttpServer.h"
 #include "tests/service/ScriptedServer.h"
 #include "tools/catalogue-server/SampleCatalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using nlohmann::json;
@@ -21,14 +23,14 @@ using servicetest::Recorder;
 
 namespace {
 
-using MakeCall = std::function<std::shared_ptr<BaseInteerface>(Recorder&)>;
+using MakeCall = std::function<std::shared_ptr<BaseInteerface>(const std::shared_ptr<Recorder>&)>;
 
 // Creates the endpoint with the recorder as its delegate and sends it.
 template <class T, class Send> MakeCall making(Send send)
 {
-    return [send](Recorder& recorder) {
+    return [send](const std::shared_ptr<Recorder>& recorder) {
         auto endpoint = std::make_shared<T>();
-        endpoint->setDelegate(&recorder);
+        endpoint->setDelegate(recorder);
         send(*endpoint);
         return std::shared_ptr<BaseInteerface>(endpoint);
     };
@@ -47,12 +49,12 @@ protected:
     // One recorded answer of a call made by `make`.
     json answerOf(const MakeCall& make)
     {
-        Recorder recorder;
+        auto recorder = std::make_shared<Recorder>();
         auto call = make(recorder);
-        if (!waitForCalls(recorder, 1))
+        if (!waitForCalls(*recorder, 1))
             return "no answer";
         platform::RunLoop::main().runPending();
-        return recorder.calls.size() == 1 ? recorder.calls[0] : json(recorder.calls);
+        return recorder->calls.size() == 1 ? recorder->calls[0] : json(recorder->calls);
     }
 
     json issueModel(const catalogue::Issue& i, bool current)
@@ -294,21 +296,25 @@ TEST_F(CatalogueCallsTest, FailuresCarryTheServersErrorCode)
         servicetest::failure("getMagazineDownloadPopularFaild"));
 }
 
-TEST_F(CatalogueCallsTest, ACutOffBodyIsDroppedWithoutCallback)
+TEST_F(CatalogueCallsTest, ACutOffBodyGetsTheFailureOnce)
 {
     logIn();
     server().switches().setMalformedJson(true);
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto popular = std::make_shared<MagazineDownloadPopularInterface>();
-    popular->setDelegate(&recorder);
+    popular->setDelegate(recorder);
     popular->getMagazineDownloadPopular();
     auto detail = std::make_shared<MagazineDetailInterface>();
-    detail->setDelegate(&recorder);
+    detail->setDelegate(recorder);
     detail->getMagezineDetailWithMagid(sample().issues().front().id);
     ASSERT_TRUE(waitUntilAnswered(*popular));
     ASSERT_TRUE(waitUntilAnswered(*detail));
     platform::RunLoop::main().runPending();
-    EXPECT_TRUE(recorder.calls.empty());
+    std::vector<json> expected {servicetest::failure("getMagazineDownloadPopularFaild"),
+        servicetest::failure("getMagazineDetailFailed")};
+    std::sort(recorder->calls.begin(), recorder->calls.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recorder->calls, expected);
     EXPECT_EQ(server().log().count(), 2u);
 }
 
@@ -316,17 +322,42 @@ TEST_F(CatalogueCallsTest, BarcodeTextIsPercentEncodedInThePath)
 {
     logIn();
     const std::string code = "97 71?#中&x";
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto search = std::make_shared<BarCodeSearchInterface>();
-    search->setDelegate(&recorder);
+    search->setDelegate(recorder);
     search->getBarBookWithBarNumber(code, 2);
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], servicetest::failure("getBarBookFailed", "103"));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("getBarBookFailed", "103"));
     auto sent = server().log().last();
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(sent->path, "/pelorareader/magazine2/d1code/" + URLEncodedString(code) + "/2");
     EXPECT_EQ(sent->path, "/pelorareader/magazine2/d1code/97%2071%3F%23%E4%B8%AD%26x/2");
     EXPECT_EQ(sent->query, "phpsessid=" + *MySingleton::sharedSingleton().sessionId());
+}
+
+TEST_F(CatalogueCallsTest, ABarcodeThatWouldNameAnotherPathIsNotSent)
+{
+    logIn();
+    for (const char* code : {"", ".", ".."}) {
+        server().log().clear();
+        auto recorder = std::make_shared<Recorder>();
+        auto search = std::make_shared<BarCodeSearchInterface>();
+        search->setDelegate(recorder);
+        search->getBarBookWithBarNumber(code, 1);
+        EXPECT_TRUE(recorder->calls.empty()) << "answered inside the request operation: " << code;
+        EXPECT_EQ(search->request(), nullptr) << code;
+        ASSERT_TRUE(waitUntilAnswered(*search)) << code;
+        platform::RunLoop::main().runPending();
+        EXPECT_EQ(json(recorder->calls), json({servicetest::failure("getBarBookFailed")})) << code;
+        EXPECT_EQ(server().log().count(), 0u) << code;
+    }
+    // Dots inside a code are only text.
+    auto recorder = std::make_shared<Recorder>();
+    auto search = std::make_shared<BarCodeSearchInterface>();
+    search->setDelegate(recorder);
+    search->getBarBookWithBarNumber("...", 1);
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(server().log().last()->path, "/pelorareader/magazine2/d1code/.../1");
 }
 
 TEST_F(CatalogueCallsTest, AppStartRecordWithAndWithoutUpdateLink)
@@ -337,11 +368,11 @@ TEST_F(CatalogueCallsTest, AppStartRecordWithAndWithoutUpdateLink)
         {std::optional<std::string>(), std::optional<std::string>(server().baseUrl() + "/pages/update.html")}) {
         server().switches().setUpdateUrl(link);
         server().log().clear();
-        Recorder recorder;
+        auto recorder = std::make_shared<Recorder>();
         auto access = std::make_shared<PeloraReaderAccessInterface>("pelorareader", "appStore", "appstore", 212, mac);
-        access->setDelegate(&recorder);
-        ASSERT_TRUE(waitForCalls(recorder, 1));
-        EXPECT_EQ(recorder.calls[0],
+        access->setDelegate(recorder);
+        ASSERT_TRUE(waitForCalls(*recorder, 1));
+        EXPECT_EQ(recorder->calls[0],
             json({{"op", "PeloraReaderProductUpdateConnectDidFinished"}, {"result", "success"},
                 {"updateurl", link ? json(*link) : json()}}));
         auto sent = server().log().last("/record/access/iphone");
@@ -357,11 +388,11 @@ TEST_F(CatalogueCallsTest, AppStartRecordWithAndWithoutUpdateLink)
 TEST_F(CatalogueCallsTest, AppStartRecordFailingWithItsCode)
 {
     logIn();
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto access = std::make_shared<PeloraReaderAccessInterface>("pelorareader", "appStore", "", 212, "mac");
-    access->setDelegate(&recorder);
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], servicetest::failure("PeloraReaderProductUpdateConnectDidFailed", "101"));
+    access->setDelegate(recorder);
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("PeloraReaderProductUpdateConnectDidFailed", "101"));
 }
 
 TEST_F(CatalogueCallsTest, ClickAndDownloadRecords)
@@ -409,12 +440,12 @@ TEST_F(CatalogueCallsTest, FeedbackTextIsPercentEncodedInQueryAndHeaders)
     std::string session = logIn();
     const std::string suggestion = "排版 很好&a=b+1%";
     const std::string email = "reader@example.com";
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto send = std::make_shared<SuggestionSendInterface>();
-    send->setDelegate(&recorder);
+    send->setDelegate(recorder);
     send->commitSuggestionWithSuggestion(suggestion, email);
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], json({{"op", "commitSuggestionSuccessed"}}));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], json({{"op", "commitSuggestionSuccessed"}}));
 
     auto sent = server().log().last();
     ASSERT_TRUE(sent.has_value());
@@ -427,10 +458,31 @@ TEST_F(CatalogueCallsTest, FeedbackTextIsPercentEncodedInQueryAndHeaders)
     EXPECT_EQ(sent->header("sugemail"), email);
 
     // An empty text is refused by the server.
-    recorder.calls.clear();
+    recorder->calls.clear();
     send->commitSuggestionWithSuggestion("", email);
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], json({{"op", "commitSuggestionFailed"}}));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], json({{"op", "commitSuggestionFailed"}}));
+}
+
+TEST_F(CatalogueCallsTest, FeedbackHeadersGoOutEncodedAsTheyAreSent)
+{
+    // The sample server's library decodes header values; this one keeps them as they came.
+    servicetest::RawHttpServer raw("result: success\r\nContent-Length: 0\r\n\r\n");
+    useBaseUrl(raw.baseUrl());
+    MySingleton::sharedSingleton().setSessionId("s");
+    auto recorder = std::make_shared<Recorder>();
+    auto send = std::make_shared<SuggestionSendInterface>();
+    send->setDelegate(recorder);
+    send->commitSuggestionWithSuggestion("排版 很好&a=b+1%\r\nx: y", "reader@example.com");
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], json({{"op", "commitSuggestionSuccessed"}}));
+    auto heads = raw.heads();
+    ASSERT_EQ(heads.size(), 1u);
+    const std::string encoded = "%E6%8E%92%E7%89%88%20%E5%BE%88%E5%A5%BD%26a%3Db%2B1%25%0D%0Ax%3A%20y";
+    EXPECT_NE(heads[0].find("\r\nsuggestion: " + encoded + "\r\n"), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find("\r\nsugemail: reader%40example.com"), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find("&suggestion=" + encoded + " HTTP/1.1"), std::string::npos) << heads[0];
+    EXPECT_EQ(heads[0].find("\r\nx: y"), std::string::npos) << "a line break in the text made a header";
 }
 
 TEST_F(CatalogueCallsTest, RecordsFailWhenNothingReachesTheServer)
@@ -452,11 +504,11 @@ TEST_F(CatalogueCallsTest, RecordsFailWhenNothingReachesTheServer)
     };
     for (const auto& c : cases)
         EXPECT_EQ(answerOf(c.make), c.answer);
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto access = std::make_shared<PeloraReaderAccessInterface>("pelorareader", "appStore", "appstore", 212, "m");
-    access->setDelegate(&recorder);
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], servicetest::failure("PeloraReaderProductUpdateConnectDidFailed"));
+    access->setDelegate(recorder);
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("PeloraReaderProductUpdateConnectDidFailed"));
 }
 
 TEST_F(CatalogueCallsTest, OfflineTheStoredReplyIsParsedAsIfFresh)
@@ -512,9 +564,9 @@ TEST_F(CatalogueCallsTest, RecordsAreNeverAnsweredFromTheCache)
     auto click = making<SlideClickInterface>([](auto& e) { e.commitSlideClickWithSlideId(7); });
     auto ad = making<AdClickInterface>([](auto& e) { e.commitAdClickWithAid(3); });
     auto feedback = making<SuggestionSendInterface>([](auto& e) { e.commitSuggestionWithSuggestion("好", "a@b.c"); });
-    auto access = [](Recorder& recorder) {
+    auto access = [](const std::shared_ptr<Recorder>& recorder) {
         auto record = std::make_shared<PeloraReaderAccessInterface>("pelorareader", "appStore", "appstore", 212, "m");
-        record->setDelegate(&recorder);
+        record->setDelegate(recorder);
         return std::shared_ptr<BaseInteerface>(record);
     };
     auto slides = making<IndexSlideInterface>([](auto& e) { e.getIndexSlidePicture(); });

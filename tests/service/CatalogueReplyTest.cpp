@@ -157,75 +157,61 @@ TEST(CatalogueReply, BodyFraming)
         EXPECT_EQ(cataloguereply::parseBody(c.body, c.expected).has_value(), c.parsed) << c.body;
 }
 
-struct Outcome {
-    int failures = 0;
-    std::optional<std::string> code;
-    int builds = 0;
-};
-
-Outcome run(const cataloguereply::Reply& reply, Container expected,
-    const std::function<void(const platform::HeaderMap&, const json&)>& build = nullptr)
-{
-    Outcome outcome;
-    cataloguereply::handleReply(
-        reply, expected,
-        [&](const std::optional<std::string>& code) {
-            ++outcome.failures;
-            outcome.code = code;
-        },
-        [&](const platform::HeaderMap& headers, const json& body) {
-            ++outcome.builds;
-            if (build)
-                build(headers, body);
-        });
-    return outcome;
-}
-
-TEST(CatalogueReply, HandleReplyFraming)
+TEST(CatalogueReply, ReadingAReply)
 {
     using H = platform::HeaderMap;
-    // No headers at all: dropped.
-    auto dropped = run({std::nullopt, "[]"}, Container::List);
-    EXPECT_EQ(dropped.failures + dropped.builds, 0);
-
-    // The name of "result" in any case, its value exactly "success".
-    for (const char* name : {"result", "Result", "RESULT"}) {
-        auto ok = run({H {{name, "success"}}, "[]"}, Container::List);
-        EXPECT_EQ(ok.builds, 1) << name;
-        EXPECT_EQ(ok.failures, 0) << name;
-    }
-    auto capital = run({H {{"result", "Success"}}, "[]"}, Container::List);
-    EXPECT_EQ(capital.failures, 1);
-    EXPECT_EQ(capital.code, std::nullopt);
-
-    auto coded = run({H {{"result", "failure"}, {"Error-Code", "104"}}, "not json"}, Container::List);
-    EXPECT_EQ(coded.failures, 1);
-    EXPECT_EQ(coded.code, "104");
-    auto missing = run({H {{"error-code", "104"}}, "[]"}, Container::List);
-    EXPECT_EQ(missing.failures, 1);
-    EXPECT_EQ(missing.code, "104");
-
-    // A body that is not the expected container: no callback at all.
-    for (const char* body : {"{}", "", "\xFF[]", "[1"}) {
-        auto wrong = run({H {{"result", "success"}}, body}, Container::List);
-        EXPECT_EQ(wrong.failures + wrong.builds, 0) << body;
+    const H ok{{"result", "success"}};
+    struct Case {
+        const char* what;
+        std::optional<H> headers;
+        std::string body;
+        Container expected;
+        bool succeeded;
+        std::optional<std::string> errorCode;
+    };
+    const Case cases[] = {
+        {"a list", ok, "[]", Container::List, true, std::nullopt},
+        {"an object", ok, "{}", Container::Object, true, std::nullopt},
+        {"result in capitals", H{{"RESULT", "success"}}, "[]", Container::List, true, std::nullopt},
+        {"Result as a proxy writes it", H{{"Result", "success"}}, "[]", Container::List, true, std::nullopt},
+        {"the value Success", H{{"result", "Success"}}, "[]", Container::List, false, std::nullopt},
+        {"failure with a code", H{{"result", "failure"}, {"Error-Code", "104"}}, "not json", Container::List, false,
+         "104"},
+        {"failure with a well-formed body", H{{"result", "failure"}, {"error-code", "104"}}, "[]", Container::List,
+         false, "104"},
+        {"no result, a code", H{{"error-code", "104"}}, "[]", Container::List, false, "104"},
+        {"no headers at all", std::nullopt, "[]", Container::List, false, std::nullopt},
+        {"an object for a list", ok, "{}", Container::List, false, std::nullopt},
+        {"a list for an object", ok, "[]", Container::Object, false, std::nullopt},
+        {"no body", ok, "", Container::List, false, std::nullopt},
+        {"not UTF-8", ok, "\xFF[]", Container::List, false, std::nullopt},
+        {"cut off", ok, "[1", Container::List, false, std::nullopt},
+        {"a success's stray code is not passed on", H{{"result", "success"}, {"error-code", "104"}}, "{}",
+         Container::List, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        cataloguereply::Reply reply{c.headers, c.body};
+        auto verdict = cataloguereply::readBody(reply, c.expected);
+        EXPECT_EQ(verdict.succeeded, c.succeeded) << c.what;
+        EXPECT_EQ(verdict.errorCode, c.errorCode) << c.what;
+        EXPECT_EQ(cataloguereply::isStorable(reply, c.expected), c.succeeded) << c.what;
+        if (c.succeeded) {
+            EXPECT_EQ(verdict.body, json::parse(c.body)) << c.what;
+        }
     }
 }
 
-TEST(CatalogueReply, HandleReplyGuardsTheBuilding)
+TEST(CatalogueReply, ReadingARecordsHeaders)
 {
-    platform::HeaderMap ok {{"result", "success"}};
-    auto failed = run({ok, "[null]"}, Container::List,
-        [](const platform::HeaderMap&, const json& body) { cataloguereply::objectElement(body[0]); });
-    EXPECT_EQ(failed.failures, 1);
-    EXPECT_EQ(failed.code, std::nullopt);
-
-    // The screen's own success handling raising: the failure follows.
-    auto raised = run({ok, "[]"}, Container::List,
-        [](const platform::HeaderMap&, const json&) { throw std::runtime_error("screen"); });
-    EXPECT_EQ(raised.builds, 1);
-    EXPECT_EQ(raised.failures, 1);
-    EXPECT_EQ(raised.code, std::nullopt);
+    using H = platform::HeaderMap;
+    auto success = cataloguereply::readHeaders({H{{"Result", "success"}, {"UpdateUrl", "u"}}, "\xFF not json"});
+    EXPECT_TRUE(success.succeeded);
+    EXPECT_EQ(success.headers.at("updateurl"), "u");
+    auto failure = cataloguereply::readHeaders({H{{"result", "failure"}, {"ERROR-CODE", "101"}}, ""});
+    EXPECT_FALSE(failure.succeeded);
+    EXPECT_EQ(failure.errorCode, "101");
+    EXPECT_FALSE(cataloguereply::readHeaders({std::nullopt, ""}).succeeded);
+    EXPECT_FALSE(cataloguereply::readHeaders({H{}, ""}).succeeded);
 }
 
 }  // namespace

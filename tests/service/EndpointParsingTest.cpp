@@ -12,15 +12,15 @@ using servicetest::Recorder;
 namespace {
 
 struct Parser {
-    std::function<std::shared_ptr<BaseInteerface>(Recorder&)> make;
+    std::function<std::shared_ptr<BaseInteerface>(const std::shared_ptr<Recorder>&)> make;
     std::function<void(BaseInteerface&, const cataloguereply::Reply&)> parse;
 };
 
 template <class T> Parser parser()
 {
-    return {[](Recorder& recorder) {
+    return {[](const std::shared_ptr<Recorder>& recorder) {
                 auto endpoint = std::make_shared<T>();
-                endpoint->setDelegate(&recorder);
+                endpoint->setDelegate(recorder);
                 return std::shared_ptr<BaseInteerface>(endpoint);
             },
         [](BaseInteerface& endpoint, const cataloguereply::Reply& reply) {
@@ -64,18 +64,20 @@ protected:
     void check(const std::vector<Case>& cases)
     {
         for (const auto& c : cases) {
-            Recorder recorder;
+            auto recorder = std::make_shared<Recorder>();
             auto endpoint = c.endpoint.make(recorder);
             c.endpoint.parse(*endpoint, {c.headers, c.body});
-            EXPECT_EQ(json(recorder.calls), json(c.calls)) << c.what;
+            EXPECT_EQ(json(recorder->calls), json(c.calls)) << c.what;
         }
     }
 };
 
+// Every reply gets exactly one answer: a success, or the failure with the
+// server's code (none when the fault is the reply's own).
 TEST_F(EndpointParsingTest, Framing)
 {
     check({
-        {"no reply headers", parser<IndexSlideInterface>(), std::nullopt, "[]", {}},
+        {"no reply headers", parser<IndexSlideInterface>(), std::nullopt, "[]", {fail("getIndexSlidePictureFailed")}},
         {"empty list", parser<IndexSlideInterface>(), ok, "[]",
             {parse(R"({"op": "getIndexSlidePictureSuccessed", "models": []})")}},
         {"result name in capitals", parser<IndexSlideInterface>(), platform::HeaderMap {{"RESULT", "success"}}, "[]",
@@ -89,11 +91,16 @@ TEST_F(EndpointParsingTest, Framing)
             {fail("getIndexSlidePictureFailed")}},
         {"no result header", parser<SearchInterface>(), platform::HeaderMap {{"error-code", "103"}}, "[]",
             {fail("getSearchResultFaild", "103")}},
-        {"an object where a list is expected", parser<IndexSlideInterface>(), ok, "{}", {}},
-        {"a list where an object is expected", parser<MagazineDetailInterface>(), ok, "[]", {}},
-        {"a body that is not JSON", parser<MainCategoryInterface>(), ok, "<html>", {}},
-        {"a body that is not UTF-8", parser<MainCategoryInterface>(), ok, "[{\"mname\": \"\xB6\xC1\"}]", {}},
-        {"an empty body", parser<MagazinesInterface>(), ok, "", {}},
+        {"an object where a list is expected", parser<IndexSlideInterface>(), ok, "{}",
+            {fail("getIndexSlidePictureFailed")}},
+        {"a list where an object is expected", parser<MagazineDetailInterface>(), ok, "[]",
+            {fail("getMagazineDetailFailed")}},
+        {"a body that is not JSON", parser<MainCategoryInterface>(), ok, "<html>", {fail("getMainCategoryFailed")}},
+        {"a body that is not UTF-8", parser<MainCategoryInterface>(), ok, "[{\"mname\": \"\xB6\xC1\"}]",
+            {fail("getMainCategoryFailed")}},
+        {"a body cut off", parser<McategoryRecommendsInterface>(), ok, R"({"top": [{"slide_id": 1}], "mid)",
+            {fail("getMcategoryRecommendsFailed")}},
+        {"an empty body", parser<MagazinesInterface>(), ok, "", {fail("getMagazinesFailed")}},
         {"an element that is not an object", parser<MainCategoryInterface>(), ok, "[{\"mcategoryid\": 1}, 2]",
             {fail("getMainCategoryFailed")}},
     });
@@ -223,28 +230,42 @@ TEST_F(EndpointParsingTest, RawBlocksAreKeptAsReceived)
     });
 }
 
-TEST_F(EndpointParsingTest, AScreenRaisingInItsSuccessGetsTheFailureAfterIt)
+TEST_F(EndpointParsingTest, AScreenRaisingInItsSuccessGetsNoFailureAfterIt)
 {
-    Recorder recorder;
-    recorder.onCall = [](const json& call) {
+    auto recorder = std::make_shared<Recorder>();
+    recorder->onCall = [](const json& call) {
         if (call["op"] == "getSearchTagsSuccessed")
             throw std::runtime_error("the screen could not show the tags");
     };
     SearchTagsInterface tags;
-    tags.setDelegate(&recorder);
-    tags.parseReply({ok, R"([{"title": "时尚"}])"});
-    ASSERT_EQ(recorder.calls.size(), 2u);
-    EXPECT_EQ(recorder.calls[0]["models"], parse(R"([{"mcategoryid": 0, "ename": null, "mname": "时尚"}])"));
-    EXPECT_EQ(recorder.calls[1], fail("getSearchTagsFailed"));
+    tags.setDelegate(recorder);
+    // The screen's own fault is its own: it is not turned into a failure.
+    EXPECT_THROW(tags.parseReply({ok, R"([{"title": "时尚"}])"}), std::runtime_error);
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0]["op"], "getSearchTagsSuccessed");
+    EXPECT_EQ(recorder->calls[0]["models"], parse(R"([{"mcategoryid": 0, "ename": null, "mname": "时尚"}])"));
 }
 
-TEST_F(EndpointParsingTest, NoDelegateNoCallback)
+TEST_F(EndpointParsingTest, ADelegateThatHasGoneHearsNothing)
 {
+    auto heard = std::make_shared<std::vector<json>>();
     IndexSlideInterface slides;
+    MainCategoryInterface never;
+    {
+        auto recorder = std::make_shared<Recorder>();
+        recorder->onCall = [heard](const json& call) { heard->push_back(call); };
+        slides.setDelegate(recorder);
+        slides.parseReply({ok, R"([{"id": 1}])"});
+        ASSERT_EQ(heard->size(), 1u);  // told while it lived
+    }
+    EXPECT_EQ(slides.delegate(), nullptr);
     slides.parseReply({ok, R"([{"id": 1}])"});
     slides.parseReply({platform::HeaderMap {{"result", "failure"}}, ""});
     slides.requestIsFailed(std::nullopt);
-    SUCCEED();
+    // One never given a delegate answers nobody either.
+    EXPECT_EQ(never.delegate(), nullptr);
+    never.parseReply({ok, "[]"});
+    EXPECT_EQ(heard->size(), 1u);
 }
 
 TEST_F(EndpointParsingTest, RecordReplies)
@@ -257,7 +278,7 @@ TEST_F(EndpointParsingTest, RecordReplies)
         {"slide: success", slide(), platform::HeaderMap {{"Result", "success"}}, "", {slideOk}},
         {"slide: failure", slide(), platform::HeaderMap {{"result", "failure"}, {"error-code", "104"}}, "",
             {{{"op", "commitSlideClickFailed"}}}},
-        {"slide: no headers", slide(), std::nullopt, "", {}},
+        {"slide: no headers", slide(), std::nullopt, "", {{{"op", "commitSlideClickFailed"}}}},
         {"ad: success, body ignored", ad(), ok, "\xFF not json", {{{"op", "commitAdClickSuccessed"}}}},
         {"ad: no result", ad(), platform::HeaderMap {}, "", {{{"op", "commitAdClickFailed"}}}},
         {"feedback: success", suggestion(), ok, "", {{{"op", "commitSuggestionSuccessed"}}}},
@@ -265,11 +286,11 @@ TEST_F(EndpointParsingTest, RecordReplies)
             {{{"op", "commitSuggestionFailed"}}}},
     });
 
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     SlideClickInterface click;
-    click.setDelegate(&recorder);
+    click.setDelegate(recorder);
     click.requestIsFailed(std::string("999"));
-    EXPECT_EQ(json(recorder.calls), json({{{"op", "commitSlideClickFailed"}}}));
+    EXPECT_EQ(json(recorder->calls), json({{{"op", "commitSlideClickFailed"}}}));
 }
 
 TEST_F(EndpointParsingTest, AppStartReplies)
@@ -288,14 +309,14 @@ TEST_F(EndpointParsingTest, AppStartReplies)
         {platform::HeaderMap {{"result", "failure"}, {"error-code", "101"}},
             {fail("PeloraReaderProductUpdateConnectDidFailed", "101")}},
         {platform::HeaderMap {{"result", "failure"}}, {fail("PeloraReaderProductUpdateConnectDidFailed")}},
-        {std::nullopt, {}},
+        {std::nullopt, {fail("PeloraReaderProductUpdateConnectDidFailed")}},
     };
     for (const auto& c : cases) {
-        Recorder recorder;
+        auto recorder = std::make_shared<Recorder>();
         auto access = std::make_shared<PeloraReaderAccessInterface>("pelorareader", "appStore", "appstore", 212, "mac");
-        access->setDelegate(&recorder);
+        access->setDelegate(recorder);
         access->parseReply({c.headers, ""});
-        EXPECT_EQ(json(recorder.calls), json(c.calls));
+        EXPECT_EQ(json(recorder->calls), json(c.calls));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpRequest.h"
+#include "service/BaseInteerface.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SampleCatalogueServer.h"
 #include "tests/support/TestSupport.h"
@@ -88,8 +89,7 @@ protected:
     {
         auto request = platform::HttpRequest::create(address);
         request->setResponseCache(cache_);
-        request->setCachePolicy(platform::AskServerIfModifiedWhenStaleCachePolicy
-                                | platform::FallbackToCacheIfLoadFailsCachePolicy);
+        request->setCachePolicy(BaseInteerface::CatalogueCachePolicy);
         request->setCacheStoragePolicy(platform::CachePermanentlyCacheStoragePolicy);
         request->setTimeOutSeconds(15);
         return request;
@@ -97,13 +97,12 @@ protected:
 
     Outcome fetch(const std::string& address) const
     {
-        Recorder recorder;
+        auto recorder = std::make_shared<Recorder>();
         auto request = catalogueRequest(address);
-        request->setDelegate(&recorder);
+        request->setDelegate(recorder);
         request->startAsynchronous();
-        EXPECT_TRUE(runUntil([&] { return recorder.done(); }, 30)) << address;
-        request->setDelegate(nullptr);
-        return recorder.outcome();
+        EXPECT_TRUE(runUntil([&] { return recorder->done(); }, 30)) << address;
+        return recorder->outcome();
     }
 
     std::shared_ptr<InterfaceCache> cache_;
@@ -230,12 +229,12 @@ TEST_F(InterfaceCacheFlowTest, ClearingWhileRequestsRunLeavesAWorkingCache)
 
     const std::vector<std::string> paths = {slidesPath, popularPath, "/pelorareader/recommend/index_recommends",
                                             "/pelorareader/magazine2/main_category"};
-    std::vector<std::unique_ptr<Recorder>> recorders;
+    std::vector<std::shared_ptr<Recorder>> recorders;
     std::vector<std::shared_ptr<platform::HttpRequest>> requests;
     for (int i = 0; i < 24; ++i) {
-        recorders.push_back(std::make_unique<Recorder>());
+        recorders.push_back(std::make_shared<Recorder>());
         auto request = catalogueRequest(url(paths[size_t(i) % paths.size()]));
-        request->setDelegate(recorders.back().get());
+        request->setDelegate(recorders.back());
         request->startAsynchronous();
         requests.push_back(request);
     }
@@ -245,8 +244,6 @@ TEST_F(InterfaceCacheFlowTest, ClearingWhileRequestsRunLeavesAWorkingCache)
     stop = true;
     for (auto& thread : clearers)
         thread.join();
-    for (auto& request : requests)
-        request->setDelegate(nullptr);
     ASSERT_TRUE(allDone);
     EXPECT_GT(clears.load(), 0);
     for (const auto& recorder : recorders)
@@ -255,8 +252,8 @@ TEST_F(InterfaceCacheFlowTest, ClearingWhileRequestsRunLeavesAWorkingCache)
     // Whatever survived is whole, and storing goes on.
     std::string store = files::join(*cache_->storagePath(), "PermanentStore");
     auto names = files::listDirectory(store).value_or(std::vector<std::string>{});
+    EXPECT_EQ(files::listDirectory(*cache_->storagePath() + InterfaceCache::incomingSuffix)->size(), 0u);
     for (const auto& name : names) {
-        EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("partial")));
         std::string other = name.substr(0, 32) + (name.ends_with(".html") ? ".cachedheaders" : ".html");
         EXPECT_TRUE(files::exists(files::join(store, other))) << name;
     }

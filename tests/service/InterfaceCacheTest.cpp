@@ -4,11 +4,15 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
+#include "service/BaseInteerface.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using platform::PlistValue;
@@ -16,7 +20,7 @@ namespace files = platform::files;
 
 namespace {
 
-constexpr int catalogueCachePolicy = 68;  // 4 + 64, as every catalogue call
+constexpr int catalogueCachePolicy = BaseInteerface::CatalogueCachePolicy;
 constexpr const char* slidesURL = "http://127.0.0.1:8080/index/slide?phpsessid=S1&page-no=1";
 
 class InterfaceCacheTest : public testsupport::PlatformTest {
@@ -357,14 +361,15 @@ TEST_F(InterfaceCacheTest, HalfAPairOrAnUnreadablePairIsNothingStored)
 TEST_F(InterfaceCacheTest, AWriteThatFailsKeepsTheOlderReply)
 {
     cache_.storeResponseForRequest(reply(slidesURL, 200, "[1]"), 0);
-    // Something the new body cannot be written to, as with a full disk.
-    for (const char* extension : {".html.partial", ".cachedheaders.partial"}) {
-        const std::string blocker = permanent(key(slidesURL) + extension);
-        ASSERT_TRUE(files::createDirectories(blocker));
+    // The new body, then the new headers, cannot be written, as with a full disk.
+    for (const char* failing : {".html", ".cachedheaders"}) {
+        cache_.setFileWriter([failing](const std::string& path, std::string_view content) {
+            return !path.ends_with(failing) && files::writeFileAtomically(path, std::string(content));
+        });
         cache_.storeResponseForRequest(reply(slidesURL, 200, "[2]", {{"result", "newer"}}), 0);
-        EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[1]");
-        EXPECT_EQ(cache_.cachedResponseHeadersForURL(slidesURL)->at("result"), "success");
-        ASSERT_TRUE(files::removeRecursively(blocker));
+        EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[1]") << failing;
+        EXPECT_EQ(cache_.cachedResponseHeadersForURL(slidesURL)->at("result"), "success") << failing;
+        EXPECT_EQ(files::listDirectory(root_ + InterfaceCache::incomingSuffix)->size(), 0u) << failing;
     }
 }
 
@@ -378,6 +383,107 @@ TEST_F(InterfaceCacheTest, StoringNeverLeavesTemporaryFilesAndReplacesTheOtherSt
     EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "permanent");
     EXPECT_EQ(files::listDirectory(store("SessionStore"))->size(), 0u);
     EXPECT_EQ(files::listDirectory(store("PermanentStore"))->size(), 2u);
+    EXPECT_EQ(files::listDirectory(root_ + InterfaceCache::incomingSuffix)->size(), 0u);
+}
+
+TEST_F(InterfaceCacheTest, OnlyAWholeReplyItsCallCanUseIsStored)
+{
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[1]"), 0);
+    auto unusable = reply(slidesURL, 200, "[2]");
+    unusable.storable = false;
+    auto cutShort = reply(slidesURL, 200, "[2", {{"result", "success"}, {"Content-Length", "3"}});
+    auto unreadableLength = reply(slidesURL, 200, "[2]", {{"result", "success"}, {"content-length", "three"}});
+    for (const auto& refused : {unusable, cutShort, unreadableLength}) {
+        cache_.storeResponseForRequest(refused, 0);
+        EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[1]");
+    }
+
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[3]", {{"result", "success"}, {"content-length", " 3"}}), 0);
+    EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[3]");
+    // A compressed reply announces the length of what was sent, not of the body.
+    auto compressed = reply(slidesURL, 200, "[4, 4, 4]", {{"result", "success"}, {"Content-Length", "5"}});
+    compressed.compressed = true;
+    cache_.storeResponseForRequest(compressed, 0);
+    EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[4, 4, 4]");
+}
+
+// A writer stuck on the disk until the test lets it go.
+class StuckWriter {
+public:
+    bool write(const std::string& path, std::string_view content)
+    {
+        {
+            std::unique_lock hold(mutex_);
+            ++entered_;
+            changed_.notify_all();
+            changed_.wait(hold, [this] { return released_; });
+        }
+        return files::writeFileAtomically(path, std::string(content));
+    }
+    bool waitUntilEntered()
+    {
+        std::unique_lock hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(20), [this] { return entered_ > 0; });
+    }
+    // After `patience` at the latest, so that a look-up that waits for the
+    // store ends, and finds the writer released.
+    void releaseWhen(const std::atomic<bool>& done, std::chrono::milliseconds patience)
+    {
+        std::unique_lock hold(mutex_);
+        changed_.wait_for(hold, patience, [&] { return done.load(); });
+        released_ = true;
+        changed_.notify_all();
+    }
+    void wake()
+    {
+        std::lock_guard hold(mutex_);
+        changed_.notify_all();
+    }
+    bool released()
+    {
+        std::lock_guard hold(mutex_);
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(InterfaceCacheTest, LookUpsNeverWaitForAStoreStuckOnTheDisk)
+{
+    const std::string other = "http://127.0.0.1:8080/index/recommends?phpsessid=S1";
+    cache_.setShouldRespectCacheControlHeaders(false);  // as for every catalogue call
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[1]"), 0);
+    cache_.storeResponseForRequest(reply(other, 200, "[\"other\"]"), 0);
+    StuckWriter writer;
+    cache_.setFileWriter([&writer](const std::string& path, std::string_view content) {
+        return writer.write(path, content);
+    });
+    std::string newer = "[2]";
+    std::thread storing([&] { cache_.storeResponseForRequest(reply(slidesURL, 200, newer), 0); });
+    ASSERT_TRUE(writer.waitUntilEntered());
+
+    std::atomic<bool> lookedUp{false};
+    std::thread releaser([&] { writer.releaseWhen(lookedUp, std::chrono::seconds(2)); });
+    // What the main loop and the transfer threads ask while the store is stuck.
+    auto stored = cache_.cachedResponseForURL(slidesURL);
+    auto otherStored = cache_.cachedResponseDataForURL(other);
+    bool usable = cache_.canUseCachedDataForRequest(unsent(other));
+    bool releasedFirst = writer.released();
+    lookedUp = true;
+    writer.wake();
+    releaser.join();
+    storing.join();
+
+    EXPECT_FALSE(releasedFirst) << "a look-up waited for the store";
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->body, "[1]");
+    EXPECT_EQ(otherStored, "[\"other\"]");
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[2]");
 }
 
 TEST_F(InterfaceCacheTest, WhenTheStoredReplyMayBeUsed)
@@ -585,8 +691,8 @@ TEST_F(InterfaceCacheTest, StoringReadingAndClearingFromManyThreads)
     // Every pair left is whole and no temporary file is left behind.
     auto names = *files::listDirectory(store("PermanentStore"));
     EXPECT_EQ(names.size() % 2, 0u);
+    EXPECT_EQ(files::listDirectory(root_ + InterfaceCache::incomingSuffix)->size(), 0u);
     for (const auto& name : names) {
-        EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("partial")));
         if (name.ends_with(".cachedheaders")) {
             EXPECT_TRUE(files::exists(store("PermanentStore") + "/" + name.substr(0, 32) + ".html"));
         }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -93,12 +94,12 @@ TEST_F(RequestLayerTest, NothingHappensWithoutAUrl)
 TEST_F(RequestLayerTest, AFailedLoginFailsTheCallWithoutCode)
 {
     server().switches().setServerError(true, loginPath);
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto call = std::make_shared<MainCategoryInterface>();
-    call->setDelegate(&recorder);
+    call->setDelegate(recorder);
     call->getMainCategory();
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], servicetest::failure("getMainCategoryFailed"));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("getMainCategoryFailed"));
     EXPECT_EQ(server().log().count(loginPath), 1u);
     EXPECT_EQ(server().log().count(categories), 1u);
     EXPECT_EQ(MySingleton::sharedSingleton().sessionId(), std::nullopt);
@@ -107,25 +108,43 @@ TEST_F(RequestLayerTest, AFailedLoginFailsTheCallWithoutCode)
 TEST_F(RequestLayerTest, ALoginThatTimesOutFailsTheCallWithoutCode)
 {
     server().switches().setDelay(DefaultLoginInterface::TimeOutSeconds + 3.0, loginPath);
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto call = std::make_shared<MainCategoryInterface>();
-    call->setDelegate(&recorder);
+    call->setDelegate(recorder);
     call->getMainCategory();
-    ASSERT_TRUE(waitForCalls(recorder, 1, 30.0));
-    EXPECT_EQ(recorder.calls[0], servicetest::failure("getMainCategoryFailed"));
+    ASSERT_TRUE(waitForCalls(*recorder, 1, 30.0));
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("getMainCategoryFailed"));
     EXPECT_EQ(MySingleton::sharedSingleton().sessionId(), std::nullopt);
+}
+
+TEST_F(RequestLayerTest, ACallTheServerHoldsBackFailsAfterTheCatalogueTimeOut)
+{
+    logIn();
+    server().switches().setDelay(BaseInteerface::TimeOutSeconds + 10.0, categories);
+    auto recorder = std::make_shared<Recorder>();
+    auto call = std::make_shared<MainCategoryInterface>();
+    call->setDelegate(recorder);
+    auto sent = std::chrono::steady_clock::now();
+    call->getMainCategory();
+    ASSERT_EQ(call->request()->timeOutSeconds(), BaseInteerface::TimeOutSeconds);
+    ASSERT_TRUE(waitForCalls(*recorder, 1, BaseInteerface::TimeOutSeconds + 8.0));
+    std::chrono::duration<double> waited = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("getMainCategoryFailed"));
+    // Not some shorter time-out: the call waited the whole time.
+    EXPECT_GE(waited.count(), BaseInteerface::TimeOutSeconds - 0.5);
+    EXPECT_EQ(server().log().count(categories), 1u);
 }
 
 TEST_F(RequestLayerTest, AServerThatKeepsAnswering102EndsTheCallAfterTheLastLogin)
 {
     // Every session is already gone when the resent call arrives.
     server().switches().setSessionLifetime(1e-9);
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto call = std::make_shared<MainCategoryInterface>();
-    call->setDelegate(&recorder);
+    call->setDelegate(recorder);
     call->getMainCategory();
-    ASSERT_TRUE(waitForCalls(recorder, 1));
-    EXPECT_EQ(recorder.calls[0], servicetest::failure("getMainCategoryFailed"));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    EXPECT_EQ(recorder->calls[0], servicetest::failure("getMainCategoryFailed"));
     EXPECT_EQ(server().log().count(loginPath), size_t(BaseInteerface::MaxLoginsPerCall));
     EXPECT_EQ(server().log().count(categories), size_t(BaseInteerface::MaxLoginsPerCall + 1));
     EXPECT_FALSE(call->hasCallsInFlight());
@@ -185,9 +204,9 @@ TEST_F(RequestLayerTest, DestroyingACallMidFlightSendsNothingMore)
     useBaseUrl(scripted.baseUrl());
     MySingleton::sharedSingleton().setSessionId("s");
     {
-        Recorder gone;
+        auto gone = std::make_shared<Recorder>();
         auto call = std::make_shared<MainCategoryInterface>();
-        call->setDelegate(&gone);
+        call->setDelegate(gone);
         call->getMainCategory();
         call->getMainCategory();  // two requests in flight on one object
         ASSERT_TRUE(runUntil([&] { return gate.arrived(categories) == 2; }));
@@ -196,13 +215,13 @@ TEST_F(RequestLayerTest, DestroyingACallMidFlightSendsNothingMore)
     ASSERT_TRUE(runUntil([&] { return answered == 2; }));
 
     // A later call on the same server still works, and nothing else arrives.
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto later = std::make_shared<MainCategoryInterface>();
-    later->setDelegate(&recorder);
+    later->setDelegate(recorder);
     later->getMainCategory();
-    ASSERT_TRUE(waitForCalls(recorder, 1));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
     platform::RunLoop::main().runFor(0.2);
-    EXPECT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder->calls.size(), 1u);
 }
 
 TEST_F(RequestLayerTest, DestroyingACallDuringItsLoginCancelsTheLogin)
@@ -218,9 +237,9 @@ TEST_F(RequestLayerTest, DestroyingACallDuringItsLoginCancelsTheLogin)
     });
     useBaseUrl(scripted.baseUrl());
     {
-        Recorder gone;
+        auto gone = std::make_shared<Recorder>();
         auto call = std::make_shared<MainCategoryInterface>();
-        call->setDelegate(&gone);
+        call->setDelegate(gone);
         call->getMainCategory();
         ASSERT_TRUE(runUntil([&] { return gate.arrived(loginPath) == 1; }));
         EXPECT_NE(call->login(), nullptr);
@@ -238,14 +257,14 @@ TEST_F(RequestLayerTest, DestroyingACallDuringItsLoginCancelsTheLogin)
 TEST_F(RequestLayerTest, AScreenMayDropItsCallInsideTheCallback)
 {
     logIn();
-    Recorder recorder;
+    auto recorder = std::make_shared<Recorder>();
     auto call = std::make_shared<MainCategoryInterface>();
-    call->setDelegate(&recorder);
-    recorder.onCall = [&](const nlohmann::json&) { call.reset(); };
+    call->setDelegate(recorder);
+    recorder->onCall = [&](const nlohmann::json&) { call.reset(); };
     call->getMainCategory();
-    ASSERT_TRUE(waitForCalls(recorder, 1));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
     EXPECT_EQ(call, nullptr);
-    EXPECT_EQ(recorder.calls[0]["op"], "getMainCategorySuccessed");
+    EXPECT_EQ(recorder->calls[0]["op"], "getMainCategorySuccessed");
 }
 
 TEST_F(RequestLayerTest, NoServerFailsTheCallWithoutCode)
@@ -277,8 +296,10 @@ TEST_F(RequestLayerTest, WhichRepliesStartALogin)
         {{{"result", "failure"}, {"error-code", "1020"}}, false},
         {{{"result", "failure"}, {"error-code", "103"}}, false},
         {{{"result", "failure"}}, false},
-        // The layer looks these two names up exactly as written.
-        {{{"result", "failure"}, {"Error-Code", "102"}}, false},
+        // The names in any letter case, as a proxy may write them.
+        {{{"result", "failure"}, {"Error-Code", "102"}}, true},
+        {{{"RESULT", "failure"}, {"ERROR-CODE", "102"}}, true},
+        {{{"Result", "success"}, {"Error-Code", "102"}}, false},
     };
     for (const auto& c : cases) {
         std::atomic<int> calls {0};
@@ -333,8 +354,10 @@ TEST_F(RequestLayerTest, LoginAnswers)
         {{{{"result", "success"}}, ""}, "finished", std::nullopt},
         {{{{"result", "failure"}, {"phpsessid", "new"}}, ""}, "failed", "old"},
         {{{{"phpsessid", "new"}}, ""}, "failed", "old"},
-        {{{{"Result", "success"}, {"phpsessid", "new"}}, ""}, "failed", "old"},
-        {{{{"result", "success"}, {"PHPSESSID", "new"}}, ""}, "finished", std::nullopt},
+        {{{{"result", "Success"}, {"phpsessid", "new"}}, ""}, "failed", "old"},
+        // The names in any letter case, as a proxy may write them.
+        {{{{"Result", "success"}, {"phpsessid", "new"}}, ""}, "finished", "new"},
+        {{{{"result", "success"}, {"PHPSESSID", "new"}}, ""}, "finished", "new"},
         {{{}, "", 500}, "failed", "old"},
     };
     for (const auto& c : cases) {
@@ -342,14 +365,14 @@ TEST_F(RequestLayerTest, LoginAnswers)
         useBaseUrl(scripted.baseUrl());
         MySingleton::sharedSingleton().setSessionId("old");
 
-        LoginRecorder recorder;
+        auto recorder = std::make_shared<LoginRecorder>();
         auto login = std::make_shared<DefaultLoginInterface>();
-        login->setDelegate(&recorder);
+        login->setDelegate(recorder);
         login->doLogin();
-        ASSERT_TRUE(runUntil([&] { return !recorder.answers.empty(); }));
+        ASSERT_TRUE(runUntil([&] { return !recorder->answers.empty(); }));
 
         std::string what = nlohmann::json(c.answer.headers).dump();
-        EXPECT_EQ(recorder.answers, std::vector<std::string> {c.told}) << what;
+        EXPECT_EQ(recorder->answers, std::vector<std::string> {c.told}) << what;
         EXPECT_EQ(MySingleton::sharedSingleton().sessionId(), c.session) << what;
         auto received = scripted.received();
         ASSERT_EQ(received.size(), 1u);
@@ -360,21 +383,21 @@ TEST_F(RequestLayerTest, LoginAnswers)
 
 TEST_F(RequestLayerTest, ALaterLoginReplacesTheSession)
 {
-    LoginRecorder recorder;
+    auto recorder = std::make_shared<LoginRecorder>();
     auto first = std::make_shared<DefaultLoginInterface>();
-    first->setDelegate(&recorder);
+    first->setDelegate(recorder);
     first->doLogin();
-    ASSERT_TRUE(runUntil([&] { return recorder.answers.size() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return recorder->answers.size() == 1; }));
     auto session = MySingleton::sharedSingleton().sessionId();
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(server().log().last(loginPath)->header("mac"), DeviceUtil::getMacAddress());
 
     auto second = std::make_shared<DefaultLoginInterface>();
-    second->setDelegate(&recorder);
+    second->setDelegate(recorder);
     second->doLogin();
-    ASSERT_TRUE(runUntil([&] { return recorder.answers.size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return recorder->answers.size() == 2; }));
     EXPECT_NE(MySingleton::sharedSingleton().sessionId(), session);
-    EXPECT_EQ(recorder.answers, (std::vector<std::string> {"finished", "finished"}));
+    EXPECT_EQ(recorder->answers, (std::vector<std::string> {"finished", "finished"}));
 }
 
 }  // namespace

@@ -32,7 +32,17 @@ ScriptedServer::ScriptedServer(Script script)
         res.status = answer.status;
         for (const auto& [name, value] : answer.headers)
             res.set_header(name, value);
-        res.set_content(answer.body, "application/json; charset=utf-8");
+        if (!answer.cutShort) {
+            res.set_content(answer.body, "application/json; charset=utf-8");
+            return;
+        }
+        auto body = std::make_shared<const std::string>(answer.body);
+        res.set_content_provider(body->size(), "application/json; charset=utf-8",
+            [body](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset < body->size() / 2)
+                    sink.write(body->data() + offset, body->size() / 2 - offset);
+                return false;
+            });
     });
     // One request per connection, so that stopping never waits on an idle one.
     impl_->server.http().set_keep_alive_max_count(1);

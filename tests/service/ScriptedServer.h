@@ -18,6 +18,7 @@ public:
         platform::HeaderMap headers;
         std::string body;
         int status = 200;
+        bool cutShort = false;  // the whole length announced, half the body sent, then the connection ends
     };
     struct Received {
         std::string path;

@@ -10,7 +10,9 @@
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/SampleCatalogueServer.h"
 
+#include <any>
 #include <filesystem>
+#include <map>
 
 using namespace platform;
 using storetest::PackageEntry;
@@ -265,6 +267,36 @@ TEST_F(DownloadServiceTest, AtMostFourRunAtOnceAndAFailureLeavesTheOthersRunning
     for (unsigned sid : good) {
         EXPECT_EQ(recorder_.count("downloadFinished", sid), 1) << sid;
         expectComplete(sid);
+    }
+}
+
+TEST_F(DownloadServiceTest, DownloadFailedCarriesTheFailedDownloadsOwnModel)
+{
+    startServer();
+    // Rows on the shelf: the downloads work with the rows read back, not with the callers' models.
+    std::map<unsigned, std::shared_ptr<MagezineSaveModel>> callers {{99998, shelve(99998)}, {99999, shelve(99999)}};
+    for (auto& [sid, model] : callers)
+        service_->addDownloadTask(model);
+    std::map<unsigned, std::shared_ptr<MagezineSaveModel>> own;
+    for (auto& request : service_->networkQueue()->operations()) {
+        auto model = std::any_cast<std::shared_ptr<MagezineSaveModel>>(request->userInfo().at("MagezineSaveModel"));
+        own[model->sid] = model;
+    }
+    ASSERT_EQ(own.size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFailed") == 2; }));
+    for (const auto& note : recorder_.notes) {
+        if (note.name == "downloadStart") {
+            EXPECT_EQ(note.model, callers.at(note.model->sid));
+            continue;
+        }
+        if (note.name != "downloadFailed")
+            continue;
+        ASSERT_TRUE(note.model);
+        EXPECT_EQ(note.object, service_.get());
+        EXPECT_EQ(note.model, own.at(note.model->sid)) << note.model->sid;
+        EXPECT_NE(note.model, callers.at(note.model->sid)) << note.model->sid;
+        EXPECT_EQ(note.model->downloadState, MagezineSaveModel::Failed);
+        EXPECT_EQ(state(note.model->sid), int(MagezineSaveModel::Failed));
     }
 }
 

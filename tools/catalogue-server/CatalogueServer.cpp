@@ -41,6 +41,7 @@ using httplib::Response;
 constexpr const char* kBadParameter = "101";
 constexpr const char* kNoSession = "102";
 constexpr const char* kUnknownItem = "103";
+constexpr const char* kRefused = "104";  // the failure_body switch
 
 constexpr const char* kControlPrefix = "/_control/";
 constexpr std::size_t kPackageChunk = 64 * 1024;
@@ -275,24 +276,39 @@ struct CatalogueServer::Impl {
 
     void frame(const Request& req, Response& res, const Reply& reply)
     {
+        auto s = switches.state();
+        const bool refused
+            = !reply.errorCode && s.failureWithBody && Switches::applies(s.failureWithBodyPath, req.path);
         res.status = 200;
-        res.set_header("result", reply.errorCode ? "failure" : "success");
-        if (reply.errorCode)
-            res.set_header("error-code", *reply.errorCode);
+        res.set_header("result", reply.errorCode || refused ? "failure" : "success");
+        if (reply.errorCode || refused)
+            res.set_header("error-code", reply.errorCode ? *reply.errorCode : kRefused);
         if (reply.totalCount)
             res.set_header("total-count", text(*reply.totalCount));
         if (reply.pageNum)
             res.set_header("page-num", text(*reply.pageNum));
         for (const auto& [name, value] : reply.headers)
             res.set_header(name, value);
-        if (reply.errorCode || !reply.body) {
+        if (reply.errorCode || (!reply.body && !refused)) {
             res.set_content("", "text/plain; charset=utf-8");
             return;
         }
-        std::string body = reply.body->dump(-1, ' ', false, json::error_handler_t::replace);
-        auto s = switches.state();
+        // A refusal carries the body a success would have had (records: an object).
+        std::string body = reply.body ? reply.body->dump(-1, ' ', false, json::error_handler_t::replace) : "{}";
         if (s.malformedJson && Switches::applies(s.malformedJsonPath, req.path))
             body = body.substr(0, body.size() / 2);  // cut off mid-way: never valid JSON
+        if (!refused && s.cutShort && Switches::applies(s.cutShortPath, req.path)) {
+            // The whole length is announced; half is sent before the connection ends.
+            auto sent = std::make_shared<const std::string>(std::move(body));
+            res.set_content_provider(sent->size(), "application/json; charset=utf-8",
+                [sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::size_t half = sent->size() / 2;
+                    if (offset < half)
+                        sink.write(sent->data() + offset, half - offset);
+                    return false;
+                });
+            return;
+        }
         res.set_content(body, "application/json; charset=utf-8");
     }
 
@@ -700,6 +716,10 @@ json CatalogueServer::Impl::stateJson() const
               {"server_error_path", s.serverErrorPath},
               {"malformed_json", s.malformedJson},
               {"malformed_json_path", s.malformedJsonPath},
+              {"failure_body", s.failureWithBody},
+              {"failure_body_path", s.failureWithBodyPath},
+              {"cut_short", s.cutShort},
+              {"cut_short_path", s.cutShortPath},
               {"not_zip", s.packageNotZip},
               {"session_lifetime", s.sessionLifetime ? json(*s.sessionLifetime) : json(nullptr)},
               {"update_url", s.updateUrl ? json(*s.updateUrl) : json(nullptr)}};
@@ -751,6 +771,10 @@ void CatalogueServer::Impl::routeControl()
             switches.setServerError(on(req), req.get_param_value("path"));
         } else if (what == "malformed_json") {
             switches.setMalformedJson(on(req), req.get_param_value("path"));
+        } else if (what == "failure_body") {
+            switches.setFailureWithBody(on(req), req.get_param_value("path"));
+        } else if (what == "cut_short") {
+            switches.setCutShort(on(req), req.get_param_value("path"));
         } else if (what == "not_zip") {
             switches.setPackageNotZip(on(req));
         } else if (what == "session_lifetime") {

@@ -53,6 +53,20 @@ void Switches::setMalformedJson(bool on, std::string pathPrefix)
     state_.malformedJsonPath = std::move(pathPrefix);
 }
 
+void Switches::setFailureWithBody(bool on, std::string pathPrefix)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    state_.failureWithBody = on;
+    state_.failureWithBodyPath = std::move(pathPrefix);
+}
+
+void Switches::setCutShort(bool on, std::string pathPrefix)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    state_.cutShort = on;
+    state_.cutShortPath = std::move(pathPrefix);
+}
+
 void Switches::setPackageNotZip(bool on)
 {
     std::lock_guard<std::mutex> guard(lock_);

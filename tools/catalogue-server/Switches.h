@@ -16,6 +16,10 @@ struct SwitchState {
     std::string serverErrorPath;
     bool malformedJson = false;  // "result: success" with a cut-off body
     std::string malformedJsonPath;
+    bool failureWithBody = false;  // "result: failure" (code 104) with the body a success would have had
+    std::string failureWithBodyPath;
+    bool cutShort = false;  // a success that announces its whole body, sends half and hangs up
+    std::string cutShortPath;
     bool packageNotZip = false;                  // a 200 answer whose body is no zip
     std::optional<double> sessionLifetime;       // seconds; none: sessions live for ever
     std::optional<std::string> updateUrl;        // "updateurl" of the app-start record
@@ -39,6 +43,8 @@ public:
     void setDropPackageAfter(std::optional<std::size_t> bytes);
     void setServerError(bool on, std::string pathPrefix = {});
     void setMalformedJson(bool on, std::string pathPrefix = {});
+    void setFailureWithBody(bool on, std::string pathPrefix = {});
+    void setCutShort(bool on, std::string pathPrefix = {});
     void setPackageNotZip(bool on);
     void setSessionLifetime(std::optional<double> seconds);
     void setUpdateUrl(std::optional<std::string> url);

@@ -27,6 +27,10 @@ const char* const kUsage =
     "  --server-error-path P    ... only requests whose path starts with P\n"
     "  --malformed-json         cut catalogue bodies off mid-way\n"
     "  --malformed-json-path P  ... only requests whose path starts with P\n"
+    "  --failure-body           answer catalogue calls with a failure (code 104) that has a body\n"
+    "  --failure-body-path P    ... only requests whose path starts with P\n"
+    "  --cut-short              announce whole catalogue bodies, send half and hang up\n"
+    "  --cut-short-path P       ... only requests whose path starts with P\n"
     "  --not-zip                answer package requests with a page that is no zip\n"
     "  --session-lifetime S     sessions expire S seconds after the login\n"
     "  --package-padding BYTES  add BYTES stored bytes to every package\n"
@@ -88,6 +92,16 @@ int main(int argc, char** argv)
         } else if (arg == "--malformed-json-path") {
             s.malformedJson = true;
             s.malformedJsonPath = value();
+        } else if (arg == "--failure-body") {
+            s.failureWithBody = true;
+        } else if (arg == "--failure-body-path") {
+            s.failureWithBody = true;
+            s.failureWithBodyPath = value();
+        } else if (arg == "--cut-short") {
+            s.cutShort = true;
+        } else if (arg == "--cut-short-path") {
+            s.cutShort = true;
+            s.cutShortPath = value();
         } else if (arg == "--not-zip") {
             s.packageNotZip = true;
         } else if (arg == "--session-lifetime") {

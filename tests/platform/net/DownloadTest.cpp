@@ -2,7 +2,13 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RequestQueue.h"
+#include "platform/net/ResponseCache.h"
 #include "tests/platform/net/NetTestSupport.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace platform;
 using namespace nettest;
@@ -26,7 +32,7 @@ protected:
         request->setDownloadProgressDelegate(progress);
         request->setShowAccurateProgress(true);
         request->setTimeOutSeconds(timeout);
-        request->setDelegate(&recorder);
+        request->setDelegate(recorder.link());
         return request;
     }
     std::shared_ptr<HttpRequest> run(const std::string& url, Recorder& recorder,
@@ -350,11 +356,12 @@ TEST_F(DownloadTest, QueueOfDownloadsReportsEachEndOnce)
         void requestFinished(HttpRequest&) override { ++finished; }
         void requestFailed(HttpRequest&) override { ++failed; }
         void queueFinished(RequestQueue&) override { ++emptied; }
-    } service;
+    };
+    auto service = std::make_shared<Service>();
     auto queue = RequestQueue::create();
     queue->setMaxConcurrentOperationCount(4);
     queue->setShouldCancelAllRequestsOnFailure(false);
-    queue->setDelegate(&service);
+    queue->setDelegate(service);
     queue->setShowAccurateProgress(true);
     queue->go();
     std::vector<std::shared_ptr<ProgressLog>> progress;
@@ -367,13 +374,13 @@ TEST_F(DownloadTest, QueueOfDownloadsReportsEachEndOnce)
         progress.push_back(std::make_shared<ProgressLog>());
         request->setDownloadProgressDelegate(progress.back());
         request->setUserInfo({{"sid", i}});
-        request->setDelegate(&own[i]);
+        request->setDelegate(own[i].link());
         queue->addOperation(request);
     }
-    ASSERT_TRUE(runUntil([&] { return service.emptied > 0; }, 30.0));
-    EXPECT_EQ(service.finished, 6);
-    EXPECT_EQ(service.failed, 0);
-    EXPECT_EQ(service.emptied, 1);
+    ASSERT_TRUE(runUntil([&] { return service->emptied > 0; }, 30.0));
+    EXPECT_EQ(service->finished, 6);
+    EXPECT_EQ(service->failed, 0);
+    EXPECT_EQ(service->emptied, 1);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(read(sandbox_->file("Application/" + std::to_string(i) + ".zip")), *data);
         expectMonotoneToOne(progress[i]->values);
@@ -385,9 +392,10 @@ TEST_F(DownloadTest, QueueOfDownloadsReportsEachEndOnce)
 
 namespace {
 
-// A removal cancels the transfer and deletes its files at once: whatever
-// moment the cancel lands on, the transfer must not write them back.
-TEST_F(DownloadTest, FilesDeletedRightAfterADetachedCancelStayDeleted)
+// A removal cancels the transfer and deletes its files at once, and again
+// once the transfer has let go of them: whatever moment the cancel lands
+// on, the transfer must not write them back.
+TEST_F(DownloadTest, FilesDeletedAroundADetachedCancelStayDeleted)
 {
     TestServer server;
     auto data = std::make_shared<const std::string>(makeData(256 * 1024, 5));
@@ -400,12 +408,19 @@ TEST_F(DownloadTest, FilesDeletedRightAfterADetachedCancelStayDeleted)
         auto request = download(server.url("/package.zip"), recorder, progress);
         std::weak_ptr<HttpRequest> weak = request;
         bool removed = false;
+        auto letGo = std::make_shared<std::atomic<bool>>(false);
         // Cancel at a different point of the transfer each round.
         float cancelAt = 0.05f * float(round % 20);
         auto remove = [&] {
-            request->clearDelegatesAndCancel();
-            files::removeRecursively(temporary());
-            files::removeRecursively(destination());
+            std::string partial = temporary(), package = destination();
+            request->clearDelegatesAndCancel([partial, package, letGo] {
+                files::removeRecursively(partial);
+                files::removeRecursively(package);
+                *letGo = true;
+                RunLoop::main().post([] {});  // the test waits on the main loop
+            });
+            files::removeRecursively(partial);
+            files::removeRecursively(package);
             removed = true;
         };
         if (round == 0) {
@@ -422,12 +437,95 @@ TEST_F(DownloadTest, FilesDeletedRightAfterADetachedCancelStayDeleted)
         request.reset();
         ASSERT_TRUE(waitEnded(weak));
         if (removed) {
+            ASSERT_TRUE(runUntil([&] { return letGo->load(); }));
             EXPECT_FALSE(files::exists(temporary())) << "round " << round;
             EXPECT_FALSE(files::exists(destination())) << "round " << round;
         }
         files::removeRecursively(temporary());
         files::removeRecursively(destination());
     }
+}
+
+// A response cache whose storing is stuck on the disk until released: the
+// transfer thread that calls it is stuck with it.
+class StuckStore : public ResponseCache {
+public:
+    int defaultCachePolicy() const override { return AskServerIfModifiedWhenStaleCachePolicy; }
+    bool canUseCachedDataForRequest(HttpRequest&) override { return false; }
+    void storeResponseForRequest(HttpRequest&, double) override
+    {
+        std::unique_lock hold(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return released_; });
+    }
+    void updateExpiryForRequest(HttpRequest&, double) override {}
+    std::optional<HeaderMap> cachedResponseHeadersForURL(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> cachedResponseDataForURL(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> pathToCachedResponseDataForURL(const std::string&) override { return std::nullopt; }
+
+    bool waitUntilEntered()
+    {
+        std::unique_lock hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(20), [this] { return entered_; });
+    }
+    // Releases the store once `done` says so, or after a while in any case.
+    void releaseWhen(const std::function<bool()>& done, std::chrono::milliseconds patience)
+    {
+        std::unique_lock hold(mutex_);
+        changed_.wait_for(hold, patience, done);
+        released_ = true;
+        changed_.notify_all();
+    }
+    void notify()
+    {
+        std::lock_guard hold(mutex_);
+        changed_.notify_all();
+    }
+    bool released()
+    {
+        std::lock_guard hold(mutex_);
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+TEST_F(DownloadTest, DestroyingAQueueNeverWaitsForATransferStuckOnTheDisk)
+{
+    TestServer server;
+    server.http().Get("/list", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("[]", "application/json");
+    });
+    server.start();
+    auto stuck = std::make_shared<StuckStore>();
+    auto queue = RequestQueue::create();
+    queue->go();
+    Recorder recorder;
+    auto request = HttpRequest::create(server.url("/list"));
+    request->setResponseCache(stuck);
+    request->setDelegate(recorder.link());
+    queue->addOperation(request);
+    ASSERT_TRUE(stuck->waitUntilEntered());
+
+    // The store is let go of once the queue is gone, or after two seconds:
+    // a queue that waited for the transfer would find it released.
+    std::atomic<bool> destroyed{false};
+    std::thread releaser([&] { stuck->releaseWhen([&] { return destroyed.load(); }, std::chrono::seconds(2)); });
+    queue.reset();
+    bool releasedFirst = stuck->released();
+    destroyed = true;
+    stuck->notify();
+    releaser.join();
+    EXPECT_FALSE(releasedFirst);
+    std::weak_ptr<HttpRequest> weak = request;
+    request.reset();
+    ASSERT_TRUE(waitEnded(weak));
+    EXPECT_TRUE(recorder.events.empty());
 }
 
 }  // namespace

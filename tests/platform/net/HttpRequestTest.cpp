@@ -36,7 +36,7 @@ std::string gzip(const std::string& text)
 std::shared_ptr<HttpRequest> get(const std::string& url, Recorder& recorder)
 {
     auto request = HttpRequest::create(url);
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     request->startAsynchronous();
     return request;
 }
@@ -56,7 +56,7 @@ TEST_F(HttpRequestTest, GetDeliversStatusHeadersAsSentAndBody)
     Recorder recorder;
     auto request = HttpRequest::create(server.url("/hello"));
     request->setUserInfo({{"sid", 7}});
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     request->startAsynchronous();
     ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
 
@@ -167,7 +167,7 @@ TEST_F(HttpRequestTest, WithoutFollowingARedirectIsTheReply)
     auto request = HttpRequest::create(server.url("/moved"));
     EXPECT_TRUE(request->shouldFollowRedirects());
     request->setShouldFollowRedirects(false);
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     request->startAsynchronous();
     ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
 
@@ -248,7 +248,7 @@ TEST_F(HttpRequestTest, TimeOutBoundsTheWholeRequest)
         Recorder recorder;
         auto request = HttpRequest::create(server.url(path));
         request->setTimeOutSeconds(1.0);
-        request->setDelegate(&recorder);
+        request->setDelegate(recorder.link());
         request->startAsynchronous();
         ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
         EXPECT_EQ(recorder.count("failed"), 1);
@@ -291,7 +291,7 @@ TEST_F(HttpRequestTest, RequestHeadersAreSentAndLineBreaksAreNot)
     auto request = HttpRequest::create(server.url("/echo"));
     request->addRequestHeader("page-no", "2");
     request->addRequestHeader("evil", "x\r\nInjected: yes");
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     request->startAsynchronous();
     ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
     std::lock_guard lock(seenLock);
@@ -333,7 +333,7 @@ TEST_F(HttpRequestTest, PostSendsFormsAndBodiesIntact)
     std::vector<std::shared_ptr<HttpRequest>> requests{form, multipart, raw};
     for (size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i]->requestMethod(), "POST");
-        requests[i]->setDelegate(&recorders[i]);
+        requests[i]->setDelegate(recorders[i].link());
         // One after another, so the server sees them in this order.
         requests[i]->startAsynchronous();
         ASSERT_TRUE(runUntil([&] { return recorders[i].ended(); }));
@@ -367,7 +367,7 @@ TEST_F(HttpRequestTest, MultipartWithAMissingFileFails)
     Recorder recorder;
     auto request = HttpRequest::create("http://127.0.0.1:9/post");
     request->addFile("pic", sandbox_->file("missing.png"), "file.png", "image/png");
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     request->startAsynchronous();
     ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
     ASSERT_TRUE(request->error());
@@ -389,14 +389,14 @@ TEST_F(HttpRequestTest, SynchronousRequestBlocksWithoutCallbacks)
 
     Recorder recorder;
     auto request = HttpRequest::create(server.url("/profile"));
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     EXPECT_TRUE(request->startSynchronous());
     EXPECT_EQ(request->responseStatusCode(), 400);
     EXPECT_EQ(request->responseData(), R"({"error":"expired"})");
     EXPECT_FALSE(request->startSynchronous());  // a request runs once
 
     auto slow = HttpRequest::create(server.url("/hang"));
-    slow->setDelegate(&recorder);
+    slow->setDelegate(recorder.link());
     slow->setTimeOutSeconds(1.0);
     EXPECT_FALSE(slow->startSynchronous());
     ASSERT_TRUE(slow->error());
@@ -636,7 +636,7 @@ TEST_F(HttpRequestTest, ProcessEndsWithTransfersRunning)
         auto request = HttpRequest::create(server->url("/forever"));
         if (i > 0)
             request->setDownloadDestinationPath(sandbox_->file("never-" + std::to_string(i)));
-        request->setDelegate(&recorder);
+        request->setDelegate(recorder.link());
         request->startAsynchronous();
     }
     ASSERT_TRUE(runUntil([] { return arrived == 3; }));

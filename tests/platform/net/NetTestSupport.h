@@ -47,8 +47,15 @@ void serveData(TestServer& server, const std::string& path, std::shared_ptr<cons
     size_t chunk = 64 * 1024, std::chrono::microseconds pause = {},
     std::function<void(const httplib::Request&)> seen = {});
 
-// Records what a request tells its delegate, in order.
+// Records what a request tells its delegate, in order. Recorders live on
+// the test's stack: requests hold link(), which ends with the recorder.
 struct Recorder : platform::HttpRequestDelegate {
+    Recorder() = default;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder() override { link_->cut(); }
+    std::shared_ptr<platform::HttpRequestDelegate> link() const { return link_; }
+
     std::vector<std::string> events;
     platform::HeaderMap headers;
     std::function<void(platform::HttpRequest&)> onHeaders;
@@ -76,6 +83,10 @@ struct Recorder : platform::HttpRequestDelegate {
     }
     bool ended() const { return count("finished") + count("failed") > 0; }
     int count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+
+private:
+    std::shared_ptr<platform::HttpRequestDelegateLink> link_
+        = std::make_shared<platform::HttpRequestDelegateLink>(*this);
 };
 
 struct ProgressLog : platform::ProgressReceiver {

@@ -43,13 +43,13 @@ struct QueueServer {
             std::lock_guard hold(lock);
             --current;
         };
-        server.http().Get(R"(/ok/(\d+))", [=, this](const httplib::Request& request, httplib::Response& response) {
+        server.http().Get(R"(/ok/(\d+))", [=](const httplib::Request& request, httplib::Response& response) {
             count(request);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             leave();
             response.set_content("ok", "text/plain");
         });
-        server.http().Get("/drop", [=, this](const httplib::Request& request, httplib::Response& response) {
+        server.http().Get("/drop", [=](const httplib::Request& request, httplib::Response& response) {
             count(request);
             leave();
             response.set_content_provider(1000, "application/octet-stream",
@@ -82,28 +82,29 @@ struct QueueServer {
 TEST_F(RequestQueueTest, OneFailureLeavesTheOthersRunning)
 {
     QueueServer server;
-    QueueRecorder queueEvents;
+    auto queueEvents = std::make_shared<QueueRecorder>();
     auto queue = RequestQueue::create();
     queue->setMaxConcurrentOperationCount(2);
     queue->setShouldCancelAllRequestsOnFailure(false);
     queue->setShowAccurateProgress(true);
-    queue->setDelegate(&queueEvents);
+    queue->setDelegate(queueEvents);
     queue->go();
 
     std::vector<std::string> paths{"/ok/0", "/drop", "/ok/2", "/ok/3", "/ok/4"};
     std::vector<Recorder> own(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         auto request = HttpRequest::create(server.url(paths[i]));
-        request->setDelegate(&own[i]);
+        request->setDelegate(own[i].link());
         queue->addOperation(request);
     }
     EXPECT_EQ(queue->requestsCount(), paths.size());
-    ASSERT_TRUE(runUntil([&] { return queueEvents.done(); }, 30.0));
+    ASSERT_TRUE(runUntil([&] { return queueEvents->done(); }, 30.0));
 
-    EXPECT_EQ(std::count(queueEvents.events.begin(), queueEvents.events.end(), "failed " + server.url("/drop")), 1);
+    EXPECT_EQ(std::count(queueEvents->events.begin(), queueEvents->events.end(), "failed " + server.url("/drop")), 1);
     for (const auto& path : {"/ok/0", "/ok/2", "/ok/3", "/ok/4"})
-        EXPECT_EQ(std::count(queueEvents.events.begin(), queueEvents.events.end(), "finished " + server.url(path)), 1);
-    EXPECT_EQ(queueEvents.events.size(), paths.size() + 1);
+        EXPECT_EQ(
+            std::count(queueEvents->events.begin(), queueEvents->events.end(), "finished " + server.url(path)), 1);
+    EXPECT_EQ(queueEvents->events.size(), paths.size() + 1);
     // Each end is told once, to the queue; the requests' own delegates see
     // the headers only.
     for (const auto& recorder : own) {
@@ -118,11 +119,11 @@ TEST_F(RequestQueueTest, OneFailureLeavesTheOthersRunning)
 TEST_F(RequestQueueTest, AFailureCancelsTheOthersWhenAsked)
 {
     QueueServer server;
-    QueueRecorder queueEvents;
+    auto queueEvents = std::make_shared<QueueRecorder>();
     auto queue = RequestQueue::create();
     queue->setMaxConcurrentOperationCount(1);
     queue->setShouldCancelAllRequestsOnFailure(true);
-    queue->setDelegate(&queueEvents);
+    queue->setDelegate(queueEvents);
 
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (const auto& path : {"/drop", "/ok/1", "/ok/2"}) {
@@ -130,8 +131,8 @@ TEST_F(RequestQueueTest, AFailureCancelsTheOthersWhenAsked)
         queue->addOperation(requests.back());
     }
     queue->go();
-    ASSERT_TRUE(runUntil([&] { return queueEvents.done(); }, 30.0));
-    EXPECT_EQ(queueEvents.events, (std::vector<std::string>{"failed " + server.url("/drop"),
+    ASSERT_TRUE(runUntil([&] { return queueEvents->done(); }, 30.0));
+    EXPECT_EQ(queueEvents->events, (std::vector<std::string>{"failed " + server.url("/drop"),
                                       "failed " + server.url("/ok/1"), "failed " + server.url("/ok/2"),
                                       "queueFinished"}));
     EXPECT_EQ(requests[0]->error()->kind, Kind::ConnectionFailure);
@@ -143,10 +144,10 @@ TEST_F(RequestQueueTest, AFailureCancelsTheOthersWhenAsked)
 TEST_F(RequestQueueTest, OperationsListWaitingAndRunningRequests)
 {
     QueueServer server;
-    QueueRecorder queueEvents;
+    auto queueEvents = std::make_shared<QueueRecorder>();
     auto queue = RequestQueue::create();
     queue->setMaxConcurrentOperationCount(1);
-    queue->setDelegate(&queueEvents);
+    queue->setDelegate(queueEvents);
 
     auto a = HttpRequest::create(server.url("/hold/1"));
     auto b = HttpRequest::create(server.url("/hold/2"));
@@ -170,8 +171,8 @@ TEST_F(RequestQueueTest, OperationsListWaitingAndRunningRequests)
     EXPECT_EQ(queue->operations(), (std::vector<std::shared_ptr<HttpRequest>>{c}));
     ASSERT_TRUE(runUntil([&] { return server.arrived("/hold/3"); }));
     server.release();
-    ASSERT_TRUE(runUntil([&] { return queueEvents.done(); }));
-    EXPECT_EQ(queueEvents.events, (std::vector<std::string>{"finished " + server.url("/hold/3"), "queueFinished"}));
+    ASSERT_TRUE(runUntil([&] { return queueEvents->done(); }));
+    EXPECT_EQ(queueEvents->events, (std::vector<std::string>{"finished " + server.url("/hold/3"), "queueFinished"}));
     EXPECT_FALSE(server.arrived("/hold/2"));
 }
 
@@ -182,7 +183,7 @@ TEST_F(RequestQueueTest, WithoutAQueueDelegateRequestsReportToTheirOwn)
     queue->go();
     Recorder own;
     auto request = HttpRequest::create(server.url("/ok/1"));
-    request->setDelegate(&own);
+    request->setDelegate(own.link());
     queue->addOperation(request);
     ASSERT_TRUE(runUntil([&] { return own.ended(); }));
     EXPECT_EQ(own.events, (std::vector<std::string>{"started", "headers", "finished"}));
@@ -191,15 +192,15 @@ TEST_F(RequestQueueTest, WithoutAQueueDelegateRequestsReportToTheirOwn)
 TEST_F(RequestQueueTest, DestroyingTheQueueCancelsItsRequestsQuietly)
 {
     QueueServer server;
-    auto queueEvents = std::make_unique<QueueRecorder>();
+    auto queueEvents = std::make_shared<QueueRecorder>();
     auto own = std::make_unique<Recorder>();
     auto queue = RequestQueue::create();
     queue->setMaxConcurrentOperationCount(1);
-    queue->setDelegate(queueEvents.get());
+    queue->setDelegate(queueEvents);
     queue->go();
     for (const auto& path : {"/hold/1", "/hold/2"}) {
         auto request = HttpRequest::create(server.url(path));
-        request->setDelegate(own.get());
+        request->setDelegate(own->link());
         queue->addOperation(request);
     }
     ASSERT_TRUE(runUntil([&] { return server.arrived("/hold/1"); }));

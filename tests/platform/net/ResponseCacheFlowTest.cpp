@@ -120,7 +120,7 @@ protected:
         request->setResponseCache(cache_);
         request->setCachePolicy(policy);
         request->setCacheStoragePolicy(CachePermanentlyCacheStoragePolicy);
-        request->setDelegate(&recorder);
+        request->setDelegate(recorder.link());
         request->startAsynchronous();
         EXPECT_TRUE(runUntil([&] { return recorder.ended(); }));
         return request;

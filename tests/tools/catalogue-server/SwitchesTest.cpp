@@ -91,6 +91,49 @@ TEST_F(SwitchTest, MalformedJsonKeepsTheHeadersAndBreaksTheBody)
     EXPECT_FALSE(body(call("/pelorareader/recommend/index_recommends")).is_discarded());
 }
 
+TEST_F(SwitchTest, FailureWithBodyRefusesWithItsCodeAndTheBodyOfASuccess)
+{
+    const std::string popular = "/pelorareader/magazine2/popular";
+    std::string whole = call(popular)->body;
+    server_.switches().setFailureWithBody(true, popular);
+    auto refused = call(popular);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 200);
+    EXPECT_EQ(exactHeader(refused, "result"), "failure");
+    EXPECT_EQ(exactHeader(refused, "error-code"), "104");
+    EXPECT_TRUE(sameBytes(refused->body, whole));
+    EXPECT_EQ(exactHeader(call("/pelorareader/magazine2/main_category"), "result"), "success") << "only under the path";
+
+    // A call that fails anyway keeps its own code and its empty body; a record gets an object.
+    server_.switches().setFailureWithBody(true);
+    auto missing = call("/pelorareader/magazine2/detail/999999");
+    EXPECT_EQ(exactHeader(missing, "error-code"), "103");
+    EXPECT_TRUE(missing->body.empty());
+    auto record = call("/record/magazine_download/1008");
+    EXPECT_EQ(exactHeader(record, "error-code"), "104");
+    EXPECT_TRUE(body(record).is_object());
+}
+
+TEST_F(SwitchTest, CutShortAnnouncesTheWholeBodyAndSendsHalf)
+{
+    const std::string popular = "/pelorareader/magazine2/popular";
+    std::string whole = call(popular)->body;
+    ASSERT_GT(whole.size(), 2u);
+    server_.switches().setCutShort(true, popular);
+    auto cut = fetch(popular + "?phpsessid=" + session_);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_EQ(cut.status, 200);
+    auto length = cut.headers.find("Content-Length");
+    ASSERT_NE(length, cut.headers.end());
+    EXPECT_EQ(length->second, std::to_string(whole.size()));
+    EXPECT_TRUE(sameBytes(cut.body, whole.substr(0, whole.size() / 2)));
+    EXPECT_TRUE(sameBytes(call("/pelorareader/magazine2/main_category")->body,
+                          call("/pelorareader/magazine2/main_category")->body))
+        << "other paths are whole";
+    server_.switches().setCutShort(false);
+    EXPECT_TRUE(sameBytes(call(popular)->body, whole));
+}
+
 TEST_F(SwitchTest, NotZipAnswersAPageInPlaceOfThePackage)
 {
     server_.switches().setPackageNotZip(true);
@@ -259,13 +302,20 @@ TEST_F(SwitchTest, ControlEndpointSetsEverySwitch)
         {"/_control/server_error?on=0", 200, [](auto& s) { return !s.serverError; }},
         {"/_control/malformed_json?path=/pelorareader/magazine2/popular", 200,
          [](auto& s) { return s.malformedJson && s.malformedJsonPath == "/pelorareader/magazine2/popular"; }},
+        {"/_control/failure_body?on=1&path=/pelorareader/magazine2/popular", 200,
+         [](auto& s) { return s.failureWithBody && s.failureWithBodyPath == "/pelorareader/magazine2/popular"; }},
+        {"/_control/failure_body?on=0", 200, [](auto& s) { return !s.failureWithBody; }},
+        {"/_control/cut_short?on=1", 200, [](auto& s) { return s.cutShort && s.cutShortPath.empty(); }},
         {"/_control/not_zip?on=1", 200, [](auto& s) { return s.packageNotZip; }},
         {"/_control/session_lifetime?seconds=30", 200, [](auto& s) { return s.sessionLifetime == 30.0; }},
         {"/_control/session_lifetime", 200, [](auto& s) { return !s.sessionLifetime; }},
         {"/_control/update_url?url=http://127.0.0.1/u", 200, [](auto& s) { return s.updateUrl == "http://127.0.0.1/u"; }},
         {"/_control/update_url", 200, [](auto& s) { return !s.updateUrl; }},
         {"/_control/reset", 200,
-         [](auto& s) { return s.delaySeconds == 0 && !s.packageNotZip && !s.malformedJson && s.packageBytesPerSecond == 0; }},
+         [](auto& s) {
+             return s.delaySeconds == 0 && !s.packageNotZip && !s.malformedJson && !s.cutShort
+                 && s.packageBytesPerSecond == 0;
+         }},
         {"/_control/nothing", 404, [](auto&) { return true; }},
     };
     for (const Case& k : cases) {
