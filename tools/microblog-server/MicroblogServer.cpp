@@ -126,13 +126,14 @@ std::string avatarPng(const std::string& uid)
 }
 
 const char* const kPageStyle = R"(
-body { margin: 0; font-family: sans-serif; background: #f2f2f2; color: #333; font-size: 15px; }
+html, body { background: #f2f2f2; }
+body { margin: 0; font-family: sans-serif; color: #333; font-size: 15px; }
 .bar { background: #e6162d; color: #fff; font-size: 18px; font-weight: bold; padding: 10px 12px; }
 .app { background: #fff; margin: 10px; padding: 10px; border: 1px solid #ddd; line-height: 150%; }
 .app b { color: #e6162d; }
 form { margin: 10px; }
 .field { margin: 0 0 8px 0; }
-.field input { width: 100%; padding: 6px; border: 1px solid #ccc; font-size: 15px; background: #fff; }
+.field input { box-sizing: border-box; width: 100%; padding: 6px; border: 1px solid #ccc; font-size: 15px; background: #fff; }
 .message { color: #e6162d; margin: 0 0 8px 0; }
 .buttons { margin: 12px 0 0 0; }
 .buttons button { padding: 7px 14px; font-size: 15px; border: 1px solid #b5121f; background: #e6162d; color: #fff; }
@@ -411,7 +412,8 @@ struct MicroblogServer::Impl {
         std::string body = "<div class=\"app\"><b>PeloraReader</b> 想要访问你的微博帐号：<br>"
                            "获得你的昵称和头像，替你发布微博。</div>\n"
                            "<form method=\"post\" action=\"/oauth2/authorize\">\n" + hidden
-            + "<p class=\"field\"><input id=\"user\" type=\"text\" name=\"userId\" value=\"\" placeholder=\"帐号\"></p>\n"
+            + "<p class=\"field\"><input id=\"user\" type=\"text\" name=\"userId\" value=\""
+            + htmlEscaped(valueOf(params, "userId").value_or("")) + "\" placeholder=\"帐号\"></p>\n"
               "<p class=\"field\"><input id=\"pass\" type=\"password\" name=\"passwd\" value=\"\" placeholder=\"密码\"></p>\n"
             + (message.empty() ? std::string() : "<p class=\"message\">" + htmlEscaped(message) + "</p>\n")
             + "<p class=\"buttons\"><button id=\"ok\" type=\"submit\" name=\"action\" value=\"authorize\">登录并授权</button> "
