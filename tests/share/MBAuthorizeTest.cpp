@@ -207,6 +207,7 @@ TEST_F(MBAuthorizeTest, TokenAnswersNeedATokenAndAUserID)
 
 TEST_F(MBAuthorizeTest, SigningInThroughTheDialogStoresTheTokenAndCloses)
 {
+    testing::internal::CaptureStderr();
     openSignIn();
     EXPECT_EQ(dialog()->superview(), window_.get());
     EXPECT_FALSE(dialog()->indicatorView()->isAnimating());
@@ -245,6 +246,15 @@ TEST_F(MBAuthorizeTest, SigningInThroughTheDialogStoresTheTokenAndCloses)
     EXPECT_FALSE(shown->superview());
     render();
     keepPng("microblog-sign-in-done");
+
+    // Then a post; through all of it nothing wrote the secret, the code or the token out.
+    engine_->sendMicroblogWithText("hello", nullptr);
+    ASSERT_TRUE(runUntil([&] { return recorder_->events.size() == 2; }));
+    EXPECT_EQ(recorder_->events.back(), "succeeded");
+    std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.find(FakeMicroblogService::AppSecret), std::string::npos);
+    EXPECT_EQ(written.find(*engine_->accessToken()), std::string::npos);
+    EXPECT_EQ(written.find(*exchange->formValue("code")), std::string::npos);
 }
 
 TEST_F(MBAuthorizeTest, AWrongPasswordShowsThePageAgain)
@@ -369,13 +379,13 @@ TEST_F(MBAuthorizeTest, TheDialogIsLaidOutForTheOrientation)
     EXPECT_EQ(dialog->containerView()->frame(), Rect(10, 10, 280, 420));
     EXPECT_EQ(dialog->webView()->frame(), Rect(0, 0, 280, 390));
     EXPECT_EQ(dialog->cancelButton()->frame(), Rect(250, -5, 35, 35));
-    EXPECT_EQ(dialog->indicatorView()->center(), Point(160, 230));
+    EXPECT_EQ(dialog->indicatorView()->center(), (Point{160, 230}));
     EXPECT_EQ(dialog->panelView()->layer().cornerRadius(), 10);
     EXPECT_EQ(dialog->containerView()->layer().borderWidth(), 1);
 
     dialog->show(false);
     EXPECT_EQ(dialog->superview(), window_.get());
-    EXPECT_EQ(dialog->center(), Point(160, 230));
+    EXPECT_EQ(dialog->center(), (Point{160, 230}));
     EXPECT_EQ(dialog->webView()->frame(), Rect(0, 0, 280, 420));
     EXPECT_EQ(dialog->previousOrientation(), platform::Device::Orientation::Portrait);
     EXPECT_DOUBLE_EQ(dialog->panelView()->alpha(), 1);
@@ -387,7 +397,7 @@ TEST_F(MBAuthorizeTest, TheDialogIsLaidOutForTheOrientation)
     EXPECT_EQ(dialog->panelView()->frame(), Rect(10, 30, 320, 280));
     EXPECT_EQ(dialog->containerView()->frame(), Rect(10, 10, 300, 260));
     EXPECT_EQ(dialog->webView()->frame(), Rect(0, 0, 300, 260));
-    EXPECT_EQ(dialog->indicatorView()->center(), Point(230, 160));
+    EXPECT_EQ(dialog->indicatorView()->center(), (Point{230, 160}));
     auto turned = dialog->transform();
     EXPECT_NEAR(turned.b, 1, 1e-9);  // +90 degrees
     EXPECT_NEAR(dialog->transformForOrientation(platform::Device::Orientation::PortraitUpsideDown).a, -1, 1e-9);
