@@ -28,7 +28,6 @@ using httplib::Request;
 using httplib::Response;
 using nlohmann::json;
 
-constexpr const char* kControlPrefix = "/_control/";
 // Where a multipart request's own content type is kept while the library
 // reads its body as plain bytes (it would parse and drop them otherwise).
 constexpr const char* kSentContentType = "X-Microblog-Sent-Content-Type";
