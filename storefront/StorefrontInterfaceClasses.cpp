@@ -1,9 +1,27 @@
 #include "storefront/StorefrontInterfaceClasses.h"
 
 #include "platform/ui/InterfaceClasses.h"
+#include "storefront/BookShelfViewCell.h"
+#include "storefront/CustomButton.h"
+#include "storefront/DownLoadInformView.h"
+#include "storefront/AboutUsView.h"
+#include "storefront/CycleScrollView.h"
+#include "storefront/MagazineCoverView.h"
+#include "storefront/MagazineSelectionView.h"
 #include "storefront/MainViewController.h"
+#include "storefront/MyBookShelfHeadView.h"
+#include "storefront/MyBookShelfView.h"
 
 void registerStorefrontInterfaceClasses()
 {
     PELORA_INTERFACE_CLASS(MainViewController);
+    PELORA_INTERFACE_CLASS(CustomButton);
+    PELORA_INTERFACE_CLASS(DownLoadInformView);
+    PELORA_INTERFACE_CLASS(MyBookShelfView);
+    PELORA_INTERFACE_CLASS(MyBookShelfHeadView);
+    PELORA_INTERFACE_CLASS(BookShelfViewCell);
+    PELORA_INTERFACE_CLASS(MagazineSelectionView);
+    PELORA_INTERFACE_CLASS(MagazineCoverView);
+    PELORA_INTERFACE_CLASS(CycleScrollView);
+    PELORA_INTERFACE_CLASS(AboutUsView);
 }

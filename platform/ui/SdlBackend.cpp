@@ -9,11 +9,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace platform {
 
 namespace {
 constexpr double kWheelStep = 40;  // points per notch
+// With Ctrl or Alt, a notch spreads the two fingers by a tenth, or turns them by ten degrees.
+constexpr double kWheelPinchStep = 1.1;
+constexpr double kWheelTurnStep = M_PI / 18;
+constexpr double kWheelFingerSpread = 60;  // points between the fingers at the first notch
+constexpr TimeInterval kWheelGestureRest = 0.3;
 constexpr int kFingerOne = 1;
 constexpr int kFingerTwo = 2;
 }  // namespace
@@ -82,6 +88,9 @@ void SdlBackend::attach(Window& window)
 void SdlBackend::detach()
 {
     timer_.invalidate();
+    wheel_ = {};
+    fingerIds_.clear();
+    padFingers_.clear();
     window_ = nullptr;
 }
 
@@ -90,6 +99,9 @@ void SdlBackend::pump()
     SDL_Event event;
     while (window_ && SDL_PollEvent(&event))
         handle(event);
+    // Letting go of Ctrl or Alt lifts the wheel's fingers.
+    if (wheel_.active && !(SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)))
+        endWheelGesture();
     if (window_)
         window_->displayIfNeeded();
 }
@@ -145,7 +157,14 @@ Point SdlBackend::toPoints(int x, int y) const
     return {x * b.width() / std::max(1, ww), y * b.height() / std::max(1, wh)};
 }
 
-void SdlBackend::fingers(int phase, Point mouse)
+Point SdlBackend::pointerLocation() const
+{
+    int mx, my;
+    SDL_GetMouseState(&mx, &my);
+    return toPoints(mx, my);
+}
+
+void SdlBackend::mouseFingers(int phase, Point mouse)
 {
     if (!window_)
         return;
@@ -167,101 +186,232 @@ void SdlBackend::handle(const SDL_Event& event)
         Application::shared().terminate(0);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            show();
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed_) {
-            window_->touchDispatcher().cancelAll();
-            pressed_ = false;
-        }
+        handleWindowEvent(event.window);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && !pressed_) {
-            SDL_Keymod mod = SDL_GetModState();
-            twoFingers_ = (mod & (KMOD_CTRL | KMOD_ALT)) != 0;
-            twinOffset_ = {};
-            pressed_ = true;
-            fingers(static_cast<int>(TouchPhase::Began), toPoints(event.button.x, event.button.y));
-        }
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID)  // a touch SDL also sends as a click
+            handleMouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEMOTION:
-        if (pressed_) {
-            Point p = toPoints(event.motion.x, event.motion.y);
-            if (twoFingers_ && (SDL_GetModState() & KMOD_SHIFT)) {
-                // Both fingers move together: keep the second's offset.
-                Point d = p - lastMouse_;
-                twinOffset_ = twinOffset_ + d * 2;
-            }
-            fingers(static_cast<int>(TouchPhase::Moved), p);
-        }
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+            handleMouseMotion(event.motion);
         break;
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
-            pressed_ = false;
-            fingers(static_cast<int>(TouchPhase::Ended), toPoints(event.button.x, event.button.y));
-            twoFingers_ = false;
-        }
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which != SDL_TOUCH_MOUSEID)
+            handleWheel(event.wheel);
         break;
-    case SDL_MOUSEWHEEL: {
-        int mx, my;
-        SDL_GetMouseState(&mx, &my);
-        WheelEvent wheel;
-        wheel.location = toPoints(mx, my);
-        double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-        wheel.deltaX = sign * event.wheel.preciseX * kWheelStep;
-        wheel.deltaY = -sign * event.wheel.preciseY * kWheelStep;
-        window_->sendWheel(wheel);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handleFinger(event.tfinger);
         break;
-    }
     case SDL_TEXTINPUT:
         window_->sendText(event.text.text);
         break;
     case SDL_TEXTEDITING:
         window_->sendMarkedText(event.edit.text, event.edit.start);
         break;
-    case SDL_KEYDOWN: {
-        switch (event.key.keysym.sym) {
-        case SDLK_BACKSPACE:
-            window_->sendKey(Key::Backspace);
-            break;
-        case SDLK_DELETE:
-            window_->sendKey(Key::Delete);
-            break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            window_->sendKey(Key::Return);
-            break;
-        case SDLK_LEFT:
-            window_->sendKey(Key::Left);
-            break;
-        case SDLK_RIGHT:
-            window_->sendKey(Key::Right);
-            break;
-        case SDLK_UP:
-            window_->sendKey(Key::Up);
-            break;
-        case SDLK_DOWN:
-            window_->sendKey(Key::Down);
-            break;
-        case SDLK_HOME:
-            window_->sendKey(Key::Home);
-            break;
-        case SDLK_END:
-            window_->sendKey(Key::End);
-            break;
-        case SDLK_TAB:
-            window_->sendKey(Key::Tab);
-            break;
-        case SDLK_ESCAPE:
-            window_->sendKey(Key::Escape);
-            break;
-        default:
-            break;
-        }
+    case SDL_KEYDOWN:
+        handleKey(event.key);
         break;
-    }
     default:
         break;
     }
+}
+
+void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event)
+{
+    if (event.event == SDL_WINDOWEVENT_EXPOSED) {
+        show();
+    } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        window_->touchDispatcher().cancelAll();
+        pressed_ = false;
+        wheel_ = {};
+        fingerIds_.clear();
+        padFingers_.clear();
+    }
+}
+
+void SdlBackend::handleMouseButton(const SDL_MouseButtonEvent& event, bool down)
+{
+    if (event.button != SDL_BUTTON_LEFT)
+        return;
+    Point at = toPoints(event.x, event.y);
+    if (down && !pressed_) {
+        endWheelGesture();
+        twoFingers_ = (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0;
+        twinOffset_ = {};
+        pressed_ = true;
+        mouseFingers(static_cast<int>(TouchPhase::Began), at);
+    } else if (!down && pressed_) {
+        pressed_ = false;
+        mouseFingers(static_cast<int>(TouchPhase::Ended), at);
+        twoFingers_ = false;
+    }
+}
+
+void SdlBackend::handleMouseMotion(const SDL_MouseMotionEvent& event)
+{
+    if (!pressed_)
+        return;
+    Point p = toPoints(event.x, event.y);
+    if (twoFingers_ && (SDL_GetModState() & KMOD_SHIFT)) {
+        // Both fingers move together: keep the second's offset.
+        Point d = p - lastMouse_;
+        twinOffset_ = twinOffset_ + d * 2;
+    }
+    mouseFingers(static_cast<int>(TouchPhase::Moved), p);
+}
+
+void SdlBackend::handleWheel(const SDL_MouseWheelEvent& event)
+{
+    // A touchpad whose fingers are touches already scrolls through them.
+    if (pressed_ || !fingerIds_.empty())
+        return;
+    double sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    double notches = sign * event.preciseY;
+    SDL_Keymod mod = SDL_GetModState();
+    if (mod & KMOD_CTRL) {
+        wheelFingers(std::pow(kWheelPinchStep, notches), 0);
+        return;
+    }
+    if (mod & KMOD_ALT) {
+        wheelFingers(1, notches * kWheelTurnStep);
+        return;
+    }
+    endWheelGesture();
+    WheelEvent wheel;
+    wheel.location = pointerLocation();
+    wheel.deltaX = sign * event.preciseX * kWheelStep;
+    wheel.deltaY = -notches * kWheelStep;
+    window_->sendWheel(wheel);
+}
+
+void SdlBackend::wheelFingers(double scale, double turn)
+{
+    if (!window_)
+        return;
+    auto place = [this](TouchPhase phase) {
+        Point d{std::cos(wheel_.angle) * wheel_.radius, std::sin(wheel_.angle) * wheel_.radius};
+        window_->sendTouches({{kFingerOne, phase, wheel_.centre - d}, {kFingerTwo, phase, wheel_.centre + d}});
+    };
+    if (!wheel_.active) {
+        wheel_.active = true;
+        wheel_.centre = pointerLocation();
+        wheel_.radius = kWheelFingerSpread / 2;
+        wheel_.angle = 0;
+        place(TouchPhase::Began);
+    }
+    wheel_.radius = std::clamp(wheel_.radius * scale, 2.0, 2000.0);
+    wheel_.angle += turn;
+    place(TouchPhase::Moved);
+    // The fingers lift when the wheel rests.
+    wheel_.end = RunLoop::main().scheduleTimer(kWheelGestureRest, false, [this] { endWheelGesture(); });
+}
+
+void SdlBackend::endWheelGesture()
+{
+    if (!wheel_.active || !window_)
+        return;
+    wheel_.active = false;
+    wheel_.end.invalidate();
+    Point d{std::cos(wheel_.angle) * wheel_.radius, std::sin(wheel_.angle) * wheel_.radius};
+    window_->sendTouches(
+        {{kFingerOne, TouchPhase::Ended, wheel_.centre - d}, {kFingerTwo, TouchPhase::Ended, wheel_.centre + d}});
+}
+
+void SdlBackend::handleFinger(const SDL_TouchFingerEvent& event)
+{
+    if (!window_)
+        return;
+    SDL_TouchDeviceType type = SDL_GetTouchDeviceType(event.touchId);
+    if (type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
+        padFinger(event);
+        return;
+    }
+    // A touch screen reports where on the window, from 0 to 1.
+    Rect b = window_->bounds();
+    Point at{event.x * b.width(), event.y * b.height()};
+    int phase = event.type == SDL_FINGERDOWN ? static_cast<int>(TouchPhase::Began)
+        : event.type == SDL_FINGERUP         ? static_cast<int>(TouchPhase::Ended)
+                                             : static_cast<int>(TouchPhase::Moved);
+    sendFinger({event.touchId, event.fingerId}, phase, at);
+}
+
+void SdlBackend::sendFinger(std::pair<int64_t, int64_t> key, int phase, Point location)
+{
+    auto p = static_cast<TouchPhase>(phase);
+    auto found = fingerIds_.find(key);
+    if (p == TouchPhase::Began) {
+        if (found != fingerIds_.end())
+            return;
+        found = fingerIds_.emplace(key, nextFingerId_++).first;
+    } else if (found == fingerIds_.end()) {
+        return;
+    }
+    uint64_t id = found->second;
+    if (p == TouchPhase::Ended)
+        fingerIds_.erase(found);
+    window_->sendTouches({{id, p, location}});
+}
+
+Point SdlBackend::padLocation(Point onPad) const
+{
+    // The whole pad spans the window's width.
+    double across = window_ ? window_->bounds().width() : 320;
+    return padOrigin_ + (onPad - padCentre_) * across;
+}
+
+void SdlBackend::padFinger(const SDL_TouchFingerEvent& event)
+{
+    // One finger on a touchpad moves the pointer; two or more touch.
+    std::pair<int64_t, int64_t> key{event.touchId, event.fingerId};
+    Point onPad{event.x, event.y};
+    bool touching = !fingerIds_.empty();
+    if (event.type == SDL_FINGERUP) {
+        padFingers_.erase(key);
+        if (touching)
+            sendFinger(key, static_cast<int>(TouchPhase::Ended), padLocation(onPad));
+        return;
+    }
+    padFingers_[key] = onPad;
+    if (touching) {
+        int phase = event.type == SDL_FINGERDOWN ? static_cast<int>(TouchPhase::Began) : static_cast<int>(TouchPhase::Moved);
+        sendFinger(key, phase, padLocation(onPad));
+        return;
+    }
+    if (padFingers_.size() < 2 || pressed_)
+        return;
+    endWheelGesture();
+    padOrigin_ = pointerLocation();
+    Point sum;
+    for (const auto& [k, p] : padFingers_)
+        sum = sum + p;
+    padCentre_ = sum * (1.0 / static_cast<double>(padFingers_.size()));
+    for (const auto& [k, p] : padFingers_)
+        sendFinger(k, static_cast<int>(TouchPhase::Began), padLocation(p));
+}
+
+void SdlBackend::handleKey(const SDL_KeyboardEvent& event)
+{
+    static const std::map<SDL_Keycode, Key> keys{
+        {SDLK_BACKSPACE, Key::Backspace},
+        {SDLK_DELETE, Key::Delete},
+        {SDLK_RETURN, Key::Return},
+        {SDLK_KP_ENTER, Key::Return},
+        {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},
+        {SDLK_UP, Key::Up},
+        {SDLK_DOWN, Key::Down},
+        {SDLK_HOME, Key::Home},
+        {SDLK_END, Key::End},
+        {SDLK_TAB, Key::Tab},
+        {SDLK_ESCAPE, Key::Escape},
+    };
+    auto found = keys.find(event.keysym.sym);
+    if (found != keys.end())
+        window_->sendKey(found->second);
 }
 
 void SdlBackend::textInputChanged(bool on, std::optional<Rect> where)

@@ -437,9 +437,9 @@ void TableView::placeCell(const IndexPath& ip, const Rect& frame, bool animateIf
         insertSubview(cell, 0);
     withoutAnimation([&] {
         cell->setAppearance(appearanceFor(ip));
-        bool selected = selected_ == ip;
-        if (cell->isSelected() != selected)
-            cell->setSelected(selected, false);
+        // Every cell is told its selection before it shows, changed or not:
+        // cells that mirror outside state in setSelected rely on it.
+        cell->setSelected(selected_ == ip, false);
         if (cell->isHighlighted())
             cell->setHighlighted(false, false);
         return 0;

@@ -58,7 +58,8 @@ public:
 // background). Only the rows on screen have cells: a cell that scrolls out
 // goes back to the pool of its reuse identifier, from which the data source
 // takes it again, so long lists scroll fast. A touch highlights a row and
-// lifting the finger selects it.
+// lifting the finger selects it. Before a cell shows it is told its
+// selection through setSelected(selected, false), whatever it was.
 class TableView : public ScrollView {
 public:
     enum class Style { Plain, Grouped };

@@ -197,11 +197,35 @@ void TextView::relayout()
         span(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), editor_.cursor(), editor_.marked().size());
     pango_layout_set_attributes(layout_, attributes);
     pango_attr_list_unref(attributes);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
-    double height = std::ceil(points(logical.y + logical.height));
+    recordLines();
+    double height = std::ceil(static_cast<double>(lines_.size()) * font_.lineHeight());
     setContentSize({bounds().width(), height + 2 * kTextInset});
     setNeedsDisplay();
+}
+
+// Pango gives a line that mixes faces (a Latin link in Chinese text) a
+// taller box than the others; the view places every line one font line
+// below the one before instead, and keeps pango's own lines for the
+// positions along them.
+void TextView::recordLines()
+{
+    lines_.clear();
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        lines_.push_back({points(logical.x), points(logical.y) + points(logical.height) / 2});
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
+double TextView::lineTop(int line) const { return kTextInset + line * font_.lineHeight(); }
+
+int TextView::lineOfIndex(size_t index) const
+{
+    int line = 0, x = 0;
+    pango_layout_index_to_line_x(layout_, static_cast<int>(index), 0, &line, &x);
+    return line;
 }
 
 void TextView::layoutSubviews()
@@ -212,10 +236,15 @@ void TextView::layoutSubviews()
 
 std::optional<size_t> TextView::indexAt(Point p) const
 {
-    if (!layout_)
+    if (!layout_ || lines_.empty())
+        return std::nullopt;
+    double pitch = font_.lineHeight();
+    auto line = static_cast<int>(std::floor((p.y - kTextInset) / pitch));
+    if (line < 0 || line >= static_cast<int>(lines_.size()))
         return std::nullopt;
     int index = 0, trailing = 0;
-    bool inside = pango_layout_xy_to_index(layout_, units(p.x - kTextInset), units(p.y - kTextInset), &index, &trailing);
+    double middle = lines_[static_cast<size_t>(line)].middle;
+    bool inside = pango_layout_xy_to_index(layout_, units(p.x - kTextInset), units(middle), &index, &trailing);
     if (!inside)
         return std::nullopt;
     return static_cast<size_t>(index);
@@ -227,13 +256,15 @@ std::optional<Rect> TextView::rectOfLink(size_t index)
     if (index >= links_.size() || !layout_)
         return std::nullopt;
     const Link& link = links_[index];
+    size_t lastIndex = TextEditing::previousCharacter(editor_.text(), link.range.location + link.range.length);
     PangoRectangle first, last;
     pango_layout_index_to_pos(layout_, static_cast<int>(link.range.location), &first);
-    pango_layout_index_to_pos(layout_, static_cast<int>(TextEditing::previousCharacter(editor_.text(), link.range.location + link.range.length)),
-        &last);
-    double x0 = points(first.x) + kTextInset, y0 = points(first.y) + kTextInset;
-    double x1 = last.y == first.y ? points(last.x + last.width) + kTextInset : bounds().width() - kTextInset;
-    return Rect{x0, y0, std::max(1.0, x1 - x0), points(first.height)};
+    pango_layout_index_to_pos(layout_, static_cast<int>(lastIndex), &last);
+    int line = lineOfIndex(link.range.location);
+    bool oneLine = lineOfIndex(lastIndex) == line;
+    double x0 = points(first.x) + kTextInset;
+    double x1 = oneLine ? points(last.x + last.width) + kTextInset : bounds().width() - kTextInset;
+    return Rect{x0, lineTop(line), std::max(1.0, x1 - x0), font_.lineHeight()};
 }
 
 Rect TextView::caretRect() const
@@ -243,8 +274,7 @@ Rect TextView::caretRect() const
     PangoRectangle strong;
     size_t at = editor_.cursor() + editor_.marked().size();
     pango_layout_get_cursor_pos(layout_, static_cast<int>(at), &strong, nullptr);
-    double h = strong.height > 0 ? points(strong.height) : font_.lineHeight();
-    return {points(strong.x) + kTextInset, points(strong.y) + kTextInset, 2, h};
+    return {points(strong.x) + kTextInset, lineTop(lineOfIndex(at)), 2, font_.lineHeight()};
 }
 
 std::optional<Rect> TextView::textInputRect() const { return convertRectToView(caretRect(), nullptr); }
@@ -380,8 +410,12 @@ void TextView::drawRect(DrawingContext& context, const Rect&)
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     context.setSourceColor(textColor_);
-    cairo_move_to(cr, kTextInset, kTextInset);
-    pango_cairo_show_layout(cr, layout_);
+    double baseline = font_.ascender();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, static_cast<int>(i));
+        cairo_move_to(cr, kTextInset + lines_[i].x, lineTop(static_cast<int>(i)) + baseline);
+        pango_cairo_show_layout_line(cr, line);
+    }
     cairo_restore(cr);
     if (editor_.isEditing()) {
         context.setFillColor(TextEditing::caretColor());

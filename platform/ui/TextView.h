@@ -105,6 +105,10 @@ private:
     Rect caretRect() const;
     void scrollToCaret();
     std::optional<size_t> indexAt(Point contentPoint) const;
+    void recordLines();
+    // Content y of a line's top: every line is one font line high.
+    double lineTop(int line) const;
+    int lineOfIndex(size_t index) const;
 
     TextEditing editor_;
     Font font_;
@@ -115,6 +119,11 @@ private:
     std::vector<Link> links_;
     std::weak_ptr<TextViewDelegate> textDelegate_;
     PangoLayout* layout_ = nullptr;
+    struct Line {
+        double x = 0;       // where pango starts the line (alignment)
+        double middle = 0;  // the middle of pango's own box of it
+    };
+    std::vector<Line> lines_;
     double layoutWidth_ = -1;
     bool dirty_ = true;
 };

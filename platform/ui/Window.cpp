@@ -213,6 +213,46 @@ bool Window::needsLayoutAnywhere() const
     return false;
 }
 
+namespace {
+
+// Five bars of full signal, rising left to right, from x.
+double drawSignalBars(DrawingContext& context, double x)
+{
+    context.setFillColor(Color::whiteColor());
+    for (int i = 0; i < 5; ++i) {
+        double h = 3 + 2 * i;
+        context.fillRect({x + 3.0 * i, 15 - h, 2, h});
+    }
+    return x + 15;
+}
+
+// The Wi-Fi fan: a dot and two arcs above it, its foot at (x + 7, 15).
+double drawWifiMark(DrawingContext& context, double x)
+{
+    Point foot{x + 7, 15};
+    context.setFillColor(Color::whiteColor());
+    context.fill(Path().moveTo(foot).addArc(foot, 3.5, -M_PI * 3 / 4, -M_PI / 4, true).close());
+    context.setStrokeColor(Color::whiteColor());
+    context.setLineWidth(1.6);
+    for (double r : {6.5, 9.5})
+        context.stroke(Path().addArc(foot, r, -M_PI * 3 / 4, -M_PI / 4, true));
+    return x + 14;
+}
+
+// A full battery: its outline, its tip and the charge, ending at `right`.
+void drawBattery(DrawingContext& context, double right)
+{
+    Rect body{right - 24, 6, 22, 9};
+    context.setStrokeColor(Color::whiteColor());
+    context.setLineWidth(1);
+    context.stroke(Path::roundedRect(body.insetBy(0.5, 0.5), 1.5));
+    context.setFillColor(Color::whiteColor());
+    context.fillRect({body.maxX(), body.y() + 3, 2, 3});
+    context.fillRect(body.insetBy(2, 2));
+}
+
+}  // namespace
+
 void Window::drawStatusBar(DrawingContext& context)
 {
     if (statusBarHidden_)
@@ -220,10 +260,12 @@ void Window::drawStatusBar(DrawingContext& context)
     Rect bar{0, 0, bounds().width(), kStatusBarHeight};
     context.setFillColor(Color::blackColor());
     context.fillRect(bar);
-    static TextLayout carrier, clock, battery;
+    static TextLayout carrier, clock;
     Font font = Font::boldSystemFont(12);
+    double x = drawSignalBars(context, 5) + 4;
     carrier.set("PELORA", font, 0, 0, LineBreakMode::Clip, TextAlignment::Left, 1);
-    carrier.draw(context, {6, (kStatusBarHeight - carrier.size().height) / 2}, Color::whiteColor());
+    carrier.draw(context, {x, (kStatusBarHeight - carrier.size().height) / 2}, Color::whiteColor());
+    drawWifiMark(context, x + carrier.size().width + 4);
     std::time_t now = static_cast<std::time_t>(currentClock().dateNow());
     std::tm local{};
     localtime_r(&now, &local);
@@ -232,14 +274,7 @@ void Window::drawStatusBar(DrawingContext& context)
     clock.set(text, font, 0, 0, LineBreakMode::Clip, TextAlignment::Left, 1);
     clock.draw(context, {(bar.width() - clock.size().width) / 2, (kStatusBarHeight - clock.size().height) / 2},
         Color::whiteColor());
-    // The battery: an outline, its tip and the charge.
-    Rect body{bar.width() - 31, 6, 22, 9};
-    context.setStrokeColor(Color::whiteColor());
-    context.setLineWidth(1);
-    context.stroke(Path::roundedRect(body.insetBy(0.5, 0.5), 1.5));
-    context.setFillColor(Color::whiteColor());
-    context.fillRect({body.maxX(), body.y() + 3, 2, 3});
-    context.fillRect(body.insetBy(2, 2));
+    drawBattery(context, bar.width() - 7);
 }
 
 void Window::renderInto(cairo_surface_t* surface)

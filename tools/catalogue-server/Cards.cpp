@@ -121,7 +121,9 @@ Card articlePageCard(const SampleCatalogue& catalogue, const Issue& issue, const
     c.heading = article.title;
     c.subheading = titleName(catalogue, issue) + " · " + issue.period + (page > 0 ? " · 续" : "");
     const std::size_t which = static_cast<std::size_t>(page);
-    c.body = excerpt(plainText(which < article.paragraphs.size() ? article.paragraphs[which] : article.title), 60);
+    // Three lines, ending well above the page's bottom edge, where the reader
+    // lays its read button.
+    c.body = excerpt(plainText(which < article.paragraphs.size() ? article.paragraphs[which] : article.title), 30);
     c.seed = static_cast<unsigned>(article.aid) * 3u + static_cast<unsigned>(page);
     return c;
 }

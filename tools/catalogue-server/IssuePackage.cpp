@@ -122,6 +122,11 @@ std::string articleListXml(const SampleCatalogue& catalogue, const Issue& issue,
 
 std::string articleXml(const Issue& issue, const Article& article)
 {
+    // Readers take markup stored either way: the lead article (the one with
+    // named pages) has it escaped, the others in CDATA.
+    auto block = [&article](const std::string& markup) {
+        return "  <content>" + (article.pages.empty() ? cdata(markup) : escaped(markup)) + "</content>\n";
+    };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<articledetail>\n";
     xml += "  <aid>" + std::to_string(article.aid) + "</aid>\n";
     xml += "  <magid>" + std::to_string(issue.id) + "</magid>\n";
@@ -130,12 +135,12 @@ std::string articleXml(const Issue& issue, const Article& article)
     // Pictures sit after the first paragraphs, one after each.
     int picture = 0;
     for (std::size_t p = 0; p < article.paragraphs.size(); ++p) {
-        xml += "  <content>" + cdata("<p>" + article.paragraphs[p] + "</p>") + "</content>\n";
+        xml += block("<p>" + article.paragraphs[p] + "</p>");
         if (picture < article.pictures) {
             ++picture;
             std::string marker = std::string("<!-- img:") + kPictureOrigin + "/" + std::to_string(issue.id) + "/" +
                                  std::to_string(article.aid) + "/" + articlePictureName(picture) + " -->";
-            xml += "  <content>" + cdata(marker) + "</content>\n";
+            xml += block(marker);
         }
     }
     return xml + "</articledetail>\n";

@@ -1,13 +1,17 @@
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/RotationGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "tests/support/UiTestSupport.h"
 #include "tools/uisample/SampleNavigation.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -30,6 +34,13 @@ protected:
         SDL_Window* sdlWindow = sdl->sdlWindow();
         window_->setBackend(std::move(sdl));
         return sdlWindow;
+    }
+    // SDL's window pixels of a point of ours.
+    static std::pair<int, int> pixelsOf(SDL_Window* sdlWindow, Point p)
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdlWindow, &w, &h);
+        return {static_cast<int>(p.x * w / 320), static_cast<int>(p.y * h / 480)};
     }
     void TearDown() override
     {
@@ -170,6 +181,139 @@ TEST_F(BackendTest, SdlTypesTextAndMakesAPinchFromACtrlDrag)
     EXPECT_LT(scales.back(), 4);
     EXPECT_EQ(states.front(), GestureRecognizer::State::Began);
     EXPECT_EQ(states.back(), GestureRecognizer::State::Ended);
+    window_->setBackend(std::make_unique<HeadlessBackend>());
+}
+
+// A small view away from the window's centre, with a pinch and a turn, and
+// the rest of the window under it, which must get none of its fingers.
+struct OffCentre {
+    std::shared_ptr<View> rest;
+    std::shared_ptr<View> target;
+    std::shared_ptr<PinchGestureRecognizer> pinch = std::make_shared<PinchGestureRecognizer>();
+    std::shared_ptr<RotationGestureRecognizer> rotation = std::make_shared<RotationGestureRecognizer>();
+    std::vector<GestureRecognizer::State> pinches, rotations;
+    double lastRotation = 0;
+    int restTouches = 0;
+};
+
+class RestLog : public View {
+public:
+    int* count = nullptr;
+    void touchesBegan(const TouchSet& touches, const Event&) override { *count += static_cast<int>(touches.size()); }
+};
+
+TEST_F(BackendTest, UnderSdlTheWheelPinchesWithCtrlAndTurnsWithAltAboutThePointer)
+{
+    std::string error;
+    SDL_Window* sdlWindow = openSdlWindow(&error);
+    if (!sdlWindow)
+        GTEST_SKIP() << "no SDL video: " << error;
+    Uint32 id = SDL_GetWindowID(sdlWindow);
+    OffCentre scene;
+    auto rest = View::create<RestLog>({0, 0, 320, 480});
+    rest->count = &scene.restTouches;
+    scene.rest = rest;
+    window_->addSubview(scene.rest);
+    scene.target = View::create({20, 300, 120, 120});
+    window_->addSubview(scene.target);
+    scene.target->addGestureRecognizer(scene.pinch);
+    scene.target->addGestureRecognizer(scene.rotation);
+    scene.pinch->addAction([&](GestureRecognizer& g) { scene.pinches.push_back(g.state()); });
+    scene.rotation->addAction([&](GestureRecognizer& g) {
+        scene.rotations.push_back(g.state());
+        scene.lastRotation = scene.rotation->rotation();
+    });
+    advance(0.1);
+    auto [px, py] = pixelsOf(sdlWindow, {80, 360});
+    SDL_WarpMouseInWindow(sdlWindow, px, py);
+    advance(0.05);
+
+    auto notch = [&](float y) {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = id;
+        wheel.wheel.y = static_cast<Sint32>(y);
+        wheel.wheel.preciseY = y;
+        wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&wheel);
+        advance(0.05);
+    };
+    SDL_SetModState(KMOD_LCTRL);
+    for (int i = 0; i < 5; ++i)
+        notch(1);
+    ASSERT_FALSE(scene.pinches.empty());
+    EXPECT_EQ(scene.pinches.front(), GestureRecognizer::State::Began);
+    // Five notches of a tenth each, about the pointer.
+    EXPECT_NEAR(scene.pinch->scale(), std::pow(1.1, 5), 0.01);
+    Point centre = scene.pinch->locationInView(scene.target.get());
+    EXPECT_NEAR(centre.x, 60, 1);
+    EXPECT_NEAR(centre.y, 60, 1);
+    // The fingers lift once the wheel rests.
+    advance(0.5);
+    EXPECT_EQ(scene.pinches.back(), GestureRecognizer::State::Ended);
+    EXPECT_TRUE(scene.rotations.empty());
+
+    SDL_SetModState(KMOD_LALT);
+    for (int i = 0; i < 3; ++i)
+        notch(1);
+    SDL_SetModState(KMOD_NONE);
+    advance(0.05);  // letting go of Alt lifts them at once
+    ASSERT_FALSE(scene.rotations.empty());
+    EXPECT_EQ(scene.rotations.back(), GestureRecognizer::State::Ended);
+    EXPECT_NEAR(scene.lastRotation, 3 * M_PI / 18, 0.01);
+    EXPECT_EQ(scene.restTouches, 0);
+
+    // Without a modifier the wheel still scrolls: no fingers at all.
+    size_t before = scene.pinches.size();
+    notch(-1);
+    advance(0.5);
+    EXPECT_EQ(scene.pinches.size(), before);
+    window_->setBackend(std::make_unique<HeadlessBackend>());
+}
+
+TEST_F(BackendTest, UnderSdlTouchScreenFingersAreTouchesWhereTheyLie)
+{
+    std::string error;
+    SDL_Window* sdlWindow = openSdlWindow(&error);
+    if (!sdlWindow)
+        GTEST_SKIP() << "no SDL video: " << error;
+    auto target = View::create({20, 300, 120, 120});
+    window_->addSubview(target);
+    auto pinch = std::make_shared<PinchGestureRecognizer>();
+    target->addGestureRecognizer(pinch);
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    int taps = 0;
+    tap->addAction([&](GestureRecognizer&) { ++taps; });
+    target->addGestureRecognizer(tap);
+    advance(0.1);
+
+    auto finger = [&](Uint32 type, SDL_FingerID finger, Point p) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = static_cast<float>(p.x / 320);
+        e.tfinger.y = static_cast<float>(p.y / 480);
+        e.tfinger.windowID = SDL_GetWindowID(sdlWindow);
+        SDL_PushEvent(&e);
+        advance(0.03);
+    };
+    finger(SDL_FINGERDOWN, 1, {80, 360});
+    finger(SDL_FINGERUP, 1, {80, 360});
+    EXPECT_EQ(taps, 1);
+
+    // Two fingers spread from 40 to 100 points apart.
+    finger(SDL_FINGERDOWN, 1, {60, 360});
+    finger(SDL_FINGERDOWN, 2, {100, 360});
+    for (int i = 1; i <= 6; ++i) {
+        finger(SDL_FINGERMOTION, 1, {60.0 - 5 * i, 360});
+        finger(SDL_FINGERMOTION, 2, {100.0 + 5 * i, 360});
+    }
+    EXPECT_EQ(pinch->state(), GestureRecognizer::State::Changed);
+    EXPECT_NEAR(pinch->scale(), 100.0 / 40, 0.05);
+    finger(SDL_FINGERUP, 1, {30, 360});
+    finger(SDL_FINGERUP, 2, {130, 360});
+    EXPECT_EQ(window_->touchDispatcher().activeTouchCount(), 0u);
     window_->setBackend(std::make_unique<HeadlessBackend>());
 }
 

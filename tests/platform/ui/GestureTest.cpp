@@ -269,6 +269,54 @@ TEST_F(GestureTest, DelegateLetsRecognisersActTogether)
     EXPECT_FALSE(rotations.empty());
 }
 
+// Answers yes only for the pair it was told about.
+struct TogetherWith : GestureRecognizerDelegate {
+    GestureRecognizer* partner = nullptr;
+    int asked = 0;
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWith(GestureRecognizer&, GestureRecognizer& other) override
+    {
+        ++asked;
+        return &other == partner;
+    }
+};
+
+TEST_F(GestureTest, TwoTapsOnOneViewActTogetherOnlyWhenTheDelegateSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool delegateOnSecond;
+        bool answer;
+        int firstTaps, secondTaps;
+    };
+    const Case cases[] = {
+        {"no delegate: the first one added takes the tap", false, false, 1, 0},
+        {"the delegate answers no", true, false, 1, 0},
+        {"the delegate answers yes", true, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area_->removeFromSuperview();
+        area_ = View::create<TouchLog>({0, 0, 320, 480});
+        window_->addSubview(area_);
+        std::vector<State> first, second;
+        auto own = add<TapGestureRecognizer>(&first);
+        auto added = add<TapGestureRecognizer>(&second);
+        added->setCancelsTouchesInView(false);
+        auto delegate = std::make_shared<TogetherWith>();
+        delegate->partner = c.answer ? own.get() : nullptr;
+        if (c.delegateOnSecond)
+            added->setDelegate(delegate);
+        input_->tap({100, 100});
+        EXPECT_EQ(static_cast<int>(first.size()), c.firstTaps);
+        EXPECT_EQ(static_cast<int>(second.size()), c.secondTaps);
+        EXPECT_EQ(delegate->asked > 0, c.delegateOnSecond);
+        // The next tap is decided again, the same way.
+        input_->tap({200, 300});
+        EXPECT_EQ(static_cast<int>(first.size()), 2 * c.firstTaps);
+        EXPECT_EQ(static_cast<int>(second.size()), 2 * c.secondTaps);
+    }
+}
+
 TEST_F(GestureTest, TargetThatHasGoneIsSkipped)
 {
     struct Target {

@@ -170,6 +170,7 @@ TEST_F(TableViewTest, ATapHighlightsThenSelectsAndTheNextTapMovesTheSelection)
 {
     rows_->counts = {20};
     auto table = addTable();
+    events_.clear();  // each cell told "not selected" as it first showed
     input_->tap({160, 64 + 44 * 2 + 20});
     EXPECT_THAT(events_, ElementsAre("highlight 0.2", "willSelect 2", "select 0.2", "unhighlight 0.2", "didSelect 2"));
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
@@ -185,6 +186,24 @@ TEST_F(TableViewTest, ATapHighlightsThenSelectsAndTheNextTapMovesTheSelection)
     table->deselectRowAtIndexPath({0, 5}, true);
     EXPECT_THAT(events_, ElementsAre("deselect 0.5 animated"));
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+}
+
+TEST_F(TableViewTest, EveryCellIsToldItsSelectionBeforeItShows)
+{
+    rows_->counts = {30};
+    auto table = addTable();
+    // New cells, none selected: each is told so, once.
+    EXPECT_THAT(std::vector(events_.begin(), events_.begin() + 3), ElementsAre("deselect 0.0", "deselect 0.1", "deselect 0.2"));
+    EXPECT_EQ(events_.size(), 10u);
+
+    // A selected row off screen, then scrolled to: its reused cell hears
+    // "selected", the row beside it "not selected".
+    table->selectRowAtIndexPath(IndexPath{0, 20}, false, TableView::ScrollPosition::None);
+    events_.clear();
+    table->setContentOffset({0, 44 * 19});
+    EXPECT_THAT(events_, ::testing::IsSupersetOf({"deselect 0.19", "select 0.20", "deselect 0.21"}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 20})->isSelected());
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 21})->isSelected());
 }
 
 TEST_F(TableViewTest, ACellWithoutSelectionStyleIsStillToldItIsSelected)

@@ -233,6 +233,46 @@ TEST(TextViewLinks, DetectsWebAndMailAddressesAndTelephoneNumbers)
     EXPECT_EQ(TextView::detectLinks(about, DataDetectorTypePhoneNumber).size(), 1u);
 }
 
+TEST_F(TextInputTest, LinesThatHoldALinkAreSpacedLikeTheOthers)
+{
+    auto text = View::create<TextView>({0, 40, 320, 300});
+    text->setEditable(false);
+    text->setDataDetectorTypes(DataDetectorTypeAll);
+    text->setText("第一行文字\n第二 http://www.example.com\n第三行文字\n第四行文字\n第五 400-820-1234\n第六行文字");
+    window_->addSubview(text);
+    render();
+    keepPng("text-view-link-lines");
+    // The top of the ink of each line's first character, the same one on every line.
+    double pitch = text->font().lineHeight();
+    std::vector<double> tops;
+    for (int line = 0; line < 6; ++line) {
+        double from = 40 + TextView::kTextInset + line * pitch;
+        auto inked = [&](double y) {
+            for (double x = TextView::kTextInset; x < TextView::kTextInset + 17; x += 0.5)
+                if (testsupport::red(pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        // Past the line above's last ink, to the first ink of this one.
+        std::optional<double> top;
+        bool blank = false;
+        for (double y = from - 6; y < from + pitch && !top; y += 0.5) {
+            bool ink = inked(y);
+            if (blank && ink)
+                top = y;
+            blank = blank || !ink;
+        }
+        ASSERT_TRUE(top) << "line " << line;
+        tops.push_back(*top);
+    }
+    for (size_t i = 1; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i] - tops[i - 1], pitch, 0.5) << "between lines " << i - 1 << " and " << i;
+    // A link's box lies on its own line.
+    EXPECT_NEAR(text->rectOfLink(0)->y(), TextView::kTextInset + pitch, 0.01);
+    EXPECT_NEAR(text->rectOfLink(1)->y(), TextView::kTextInset + 4 * pitch, 0.01);
+    EXPECT_NEAR(text->contentSize().height, std::ceil(6 * pitch) + 2 * TextView::kTextInset, 0.01);
+}
+
 TEST_F(TextInputTest, ATapOnALinkOpensIt)
 {
     std::vector<std::string> opened;

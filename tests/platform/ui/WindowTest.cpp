@@ -37,8 +37,45 @@ TEST_F(WindowTest, HeadlessBackEndWritesChangedFrames)
     window_->setBackgroundColor(Color::grayColor());
     advance(0.1);
     EXPECT_EQ(headless->framesPresented(), 2);
+    EXPECT_EQ(headless->framesWritten(), 2);
     EXPECT_TRUE(files::exists(headless->lastFramePath()));
+    // Redrawn, but not a pixel changed: shown, not written.
+    window_->setBackgroundColor(Color::grayColor());
+    window_->setNeedsDisplayInWindow();
+    advance(0.1);
+    EXPECT_EQ(headless->framesPresented(), 3);
+    EXPECT_EQ(headless->framesWritten(), 2);
+    EXPECT_FALSE(files::exists(files::join(frames.path(), "frame-00003.png")));
+    window_->setBackgroundColor(Color::whiteColor());
+    advance(0.1);
+    EXPECT_EQ(headless->framesWritten(), 3);
+    EXPECT_TRUE(files::exists(files::join(frames.path(), "frame-00003.png")));
     window_->setBackend(nullptr);
+}
+
+TEST_F(WindowTest, TheStatusBarShowsSignalCarrierWifiTimeAndBattery)
+{
+    render();
+    keepPng("status-bar");
+    auto lit = [&](Rect r) {
+        int count = 0;
+        for (double y = r.minY(); y < r.maxY(); y += 0.5)
+            for (double x = r.minX(); x < r.maxX(); x += 0.5)
+                count += testsupport::green(pixel(x, y)) > 128;
+        return count;
+    };
+    // The tallest signal bar, the lowest one beside it, and the gap above the lowest.
+    EXPECT_GT(lit({17, 5, 2, 9}), 20);
+    EXPECT_GT(lit({5, 12, 2, 3}), 6);
+    EXPECT_EQ(lit({5, 2, 2, 8}), 0);
+    // Something on each side of the time: the carrier with the Wi-Fi fan, the battery.
+    EXPECT_GT(lit({24, 3, 40, 14}), 20);
+    EXPECT_GT(lit({80, 3, 30, 14}), 10);
+    EXPECT_GT(lit({289, 6, 24, 9}), 40);
+    EXPECT_EQ(lit({120, 0, 4, 20}), 0);
+    window_->setStatusBarHidden(true);
+    render();
+    EXPECT_EQ(lit({0, 0, 320, 20}), 320 * 20 * 4);
 }
 
 class TextSink : public View {

@@ -194,6 +194,29 @@ TEST(IssuePackageFiles, MarkupSurvivesInCData)
     EXPECT_EQ(blocks, (std::vector<std::string>{"<p>一<br />二</p>", "<p>x ]]> y</p>"}));
 }
 
+TEST(IssuePackageFiles, TheLeadArticleHoldsItsMarkupEscaped)
+{
+    catalogue::Issue issue;
+    issue.id = 7;
+    catalogue::Article article;
+    article.aid = 71;
+    article.title = "A";
+    article.pages = {"page1", "page2"};
+    article.paragraphs = {"一<br />二", "x ]]> y"};
+    article.pictures = 1;
+    const std::string xml = catalogue::articleXml(issue, article);
+    EXPECT_EQ(xml.find("CDATA"), std::string::npos);
+    EXPECT_NE(xml.find("&lt;!-- img:"), std::string::npos);
+    Doc doc = parse(xml, false);
+    ASSERT_TRUE(doc);
+    std::vector<std::string> blocks;
+    for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && name(n) == "content")
+            blocks.push_back(textOf(n));
+    EXPECT_EQ(blocks, (std::vector<std::string>{"<p>一<br />二</p>",
+                          "<!-- img:http://images.pelorareader.invalid/7/71/pic00001.jpg -->", "<p>x ]]> y</p>"}));
+}
+
 TEST(IssuePackageFiles, PaddingMakesThePackageAsLargeAsAsked)
 {
     auto plain = store().package(1001);

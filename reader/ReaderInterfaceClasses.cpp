@@ -1,0 +1,9 @@
+#include "reader/ReaderInterfaceClasses.h"
+
+#include "platform/ui/InterfaceClasses.h"
+#include "reader/PicViewController.h"
+
+void registerReaderInterfaceClasses()
+{
+    PELORA_INTERFACE_CLASS(PicViewController);
+}
