@@ -111,6 +111,7 @@ std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
     view->postBody_ = request.postBody_;
     view->postContentType_ = request.postContentType_;
     view->formParts_ = request.formParts_;
+    view->multipartForm_ = request.multipartForm_;
     view->cache_ = request.cache_;
     view->storableCheck_ = request.storableCheck_;
     view->cachePolicy_ = request.cachePolicy_;

@@ -42,21 +42,29 @@ void HttpRequest::setPostBody(std::string body, std::string contentType)
 
 void HttpRequest::addPostValue(const std::string& name, const std::string& value)
 {
-    formParts_.push_back({name, value, {}, {}, {}, false});
+    formParts_.push_back({name, value, {}, {}, {}, false, true, {}});
     makePost(method_);
 }
 
 void HttpRequest::addFile(const std::string& key, const std::string& path, const std::string& fileName,
     const std::string& contentType)
 {
-    formParts_.push_back({key, {}, path, fileName, contentType, true});
+    formParts_.push_back({key, {}, path, fileName, contentType, true, true, {}});
     makePost(method_);
 }
 
 void HttpRequest::addData(const std::string& key, std::string data, const std::string& fileName,
     const std::string& contentType)
 {
-    formParts_.push_back({key, std::move(data), {}, fileName, contentType, true});
+    formParts_.push_back({key, std::move(data), {}, fileName, contentType, true, true, {}});
+    makePost(method_);
+}
+
+void HttpRequest::addMultipartPart(MultipartPart part)
+{
+    bool namesFile = part.fileName.has_value();
+    formParts_.push_back({std::move(part.name), std::move(part.data), {}, part.fileName.value_or(""),
+        std::move(part.contentType), true, namesFile, std::move(part.transferEncoding)});
     makePost(method_);
 }
 

@@ -105,6 +105,21 @@ public:
     void addPostValue(const std::string& name, const std::string& value);
     void addFile(const std::string& key, const std::string& path, const std::string& fileName, const std::string& contentType);
     void addData(const std::string& key, std::string data, const std::string& fileName, const std::string& contentType);
+    // A multipart part as given: with no file name the disposition names
+    // none (and no content type is sent unless one is given); a transfer
+    // encoding (libcurl's: "binary", "8bit", "7bit", "base64",
+    // "quoted-printable") is declared in the part's header and applied.
+    struct MultipartPart {
+        std::string name;
+        std::string data;
+        std::optional<std::string> fileName;
+        std::string contentType;
+        std::string transferEncoding;
+    };
+    void addMultipartPart(MultipartPart part);
+    // The fields go as multipart/form-data even when no file part is added.
+    void setMultipartForm(bool multipart) { multipartForm_ = multipart; }
+    bool isMultipartForm() const { return multipartForm_; }
 
     void setUserInfo(UserInfo info) { userInfo_ = std::move(info); }
     const UserInfo& userInfo() const { return userInfo_; }
@@ -206,8 +221,11 @@ private:
     struct FormPart {
         std::string name, value, path, fileName, contentType;
         bool isFile = false;
+        bool namesFile = true;  // a file part without a file name when false
+        std::string transferEncoding;
     };
     std::vector<FormPart> formParts_;
+    bool multipartForm_ = false;
     UserInfo userInfo_;
     std::weak_ptr<HttpRequestDelegate> delegate_;
     std::shared_ptr<ResponseCache> cache_;

@@ -284,14 +284,26 @@ void Transfer::addHeaders(bool withBody)
 bool Transfer::setUpBody()
 {
     const auto& parts = view_->formParts_;
-    bool multipart = std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isFile; });
+    bool multipart = view_->multipartForm_
+        || std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isFile; });
     if (multipart) {
+        // curl draws a fresh boundary for every form.
         mime_ = curl_mime_init(easy_);
         for (const auto& part : parts) {
             curl_mimepart* field = curl_mime_addpart(mime_);
             curl_mime_name(field, part.name.c_str());
             if (!part.isFile) {
                 curl_mime_data(field, part.value.data(), part.value.size());
+                continue;
+            }
+            if (!part.transferEncoding.empty() && curl_mime_encoder(field, part.transferEncoding.c_str()) != CURLE_OK) {
+                fail({Kind::Other, "unknown transfer encoding " + part.transferEncoding, {}});
+                return false;
+            }
+            if (!part.namesFile) {
+                curl_mime_data(field, part.value.data(), part.value.size());
+                if (!part.contentType.empty())
+                    curl_mime_type(field, part.contentType.c_str());
                 continue;
             }
             if (!part.path.empty()) {

@@ -362,6 +362,95 @@ TEST_F(HttpRequestTest, PostSendsFormsAndBodiesIntact)
     EXPECT_EQ(received[2].body, R"({"a":1})");
 }
 
+// The multipart body exactly as it went out: cpp-httplib parses multipart
+// bodies itself and keeps no copy, so the content type is set aside before
+// the body is read.
+void recordRawBodies(TestServer& server, std::mutex& lock, std::vector<std::pair<std::string, std::string>>& bodies)
+{
+    server.http().set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        auto& own = const_cast<httplib::Request&>(request);
+        auto type = own.headers.find("Content-Type");
+        if (type != own.headers.end()) {
+            own.headers.emplace("X-Sent-Content-Type", type->second);
+            own.headers.erase(type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.http().Post("/raw", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard hold(lock);
+        bodies.emplace_back(request.get_header_value("X-Sent-Content-Type"), request.body);
+        response.set_content("posted", "text/plain");
+    });
+}
+
+TEST_F(HttpRequestTest, MultipartPartsGoAsGivenUnderAFreshBoundary)
+{
+    TestServer server;
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::string>> bodies;
+    recordRawBodies(server, lock, bodies);
+    server.start();
+
+    std::string picture = makeData(3000, 5);
+    auto send = [&](const std::shared_ptr<HttpRequest>& request) {
+        Recorder recorder;
+        request->setDelegate(&recorder);
+        request->startAsynchronous();
+        ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
+        EXPECT_EQ(recorder.count("finished"), 1);
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto request = HttpRequest::create(server.url("/raw"));
+        request->addPostValue("status", "图 text");
+        request->addMultipartPart({"pic", picture, "file.png", "image/png", "binary"});
+        request->addMultipartPart({"raw", std::string("a\0b", 3), std::nullopt, "content/unknown", "binary"});
+        send(request);
+    }
+    // Fields alone, as multipart when asked.
+    auto fields = HttpRequest::create(server.url("/raw"));
+    fields->setMultipartForm(true);
+    fields->addPostValue("status", "only");
+    send(fields);
+
+    std::lock_guard hold(lock);
+    ASSERT_EQ(bodies.size(), 3u);
+    std::vector<std::string> boundaries;
+    for (const auto& [type, body] : bodies) {
+        const std::string prefix = "multipart/form-data; boundary=";
+        ASSERT_EQ(type.rfind(prefix, 0), 0u) << type;
+        boundaries.push_back(type.substr(prefix.size()));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string& b = boundaries[i];
+        std::string expected = "--" + b + "\r\n"
+            "Content-Disposition: form-data; name=\"status\"\r\n\r\n图 text\r\n"
+            "--" + b + "\r\n"
+            "Content-Disposition: form-data; name=\"pic\"; filename=\"file.png\"\r\n"
+            "Content-Type: image/png\r\nContent-Transfer-Encoding: binary\r\n\r\n" + picture + "\r\n"
+            "--" + b + "\r\n"
+            "Content-Disposition: form-data; name=\"raw\"\r\n"
+            "Content-Type: content/unknown\r\nContent-Transfer-Encoding: binary\r\n\r\n" + std::string("a\0b", 3) + "\r\n"
+            "--" + b + "--\r\n";
+        EXPECT_EQ(bodies[i].second, expected);
+        EXPECT_EQ(picture.find(b), std::string::npos);
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
+    EXPECT_EQ(bodies[2].second, "--" + boundaries[2] + "\r\nContent-Disposition: form-data; name=\"status\"\r\n\r\nonly\r\n--"
+        + boundaries[2] + "--\r\n");
+}
+
+TEST_F(HttpRequestTest, AnUnknownTransferEncodingFails)
+{
+    Recorder recorder;
+    auto request = HttpRequest::create("http://127.0.0.1:9/post");
+    request->addMultipartPart({"pic", "x", "file.png", "image/png", "rot13"});
+    request->setDelegate(&recorder);
+    request->startAsynchronous();
+    ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->kind, Kind::Other);
+}
+
 TEST_F(HttpRequestTest, MultipartWithAMissingFileFails)
 {
     Recorder recorder;
