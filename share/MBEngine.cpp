@@ -68,15 +68,19 @@ public:
     using Completion = std::function<void(const std::optional<std::string>&)>;
 
     ProfileLookUp(const std::string& url, Completion completion)
-        : completion_(std::move(completion))
+        : completion_(std::move(completion)), link_(std::make_shared<platform::HttpRequestDelegateLink>(static_cast<platform::HttpRequestDelegate&>(*this)))
     {
         request_ = platform::HttpRequest::create(url);
         request_->setTimeOutSeconds(ProfileTimeOutSeconds);
         request_->setCachePolicy(platform::DoNotReadFromCacheCachePolicy | platform::DoNotWriteToCacheCachePolicy);
-        request_->setDelegate(this);
+        request_->setDelegate(link_);
         request_->startAsynchronous();
     }
-    ~ProfileLookUp() override { request_->clearDelegatesAndCancel(); }
+    ~ProfileLookUp() override
+    {
+        link_->cut();
+        request_->clearDelegatesAndCancel();
+    }
 
 private:
     void requestFinished(platform::HttpRequest& request) override
@@ -96,6 +100,8 @@ private:
 
     std::shared_ptr<platform::HttpRequest> request_;
     Completion completion_;
+    // The look-up is owned by the engine alone: the request reaches it through this link.
+    std::shared_ptr<platform::HttpRequestDelegateLink> link_;
 };
 
 // --- Settings -------------------------------------------------------------------

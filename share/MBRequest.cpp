@@ -198,7 +198,9 @@ void MBRequest::connect()
     // (for a multipart form libcurl adds its boundary to that type).
     for (const auto& [name, value] : httpHeaderFields_)
         connection->addRequestHeader(name, value);
-    connection->setDelegate(this);
+    // The request is held by a shared_ptr; the connection links to it weakly.
+    connection->setDelegate(std::shared_ptr<platform::HttpRequestDelegate>(
+        shared_from_this(), static_cast<platform::HttpRequestDelegate*>(this)));
     connection_ = connection;
     connection->startAsynchronous();
 }
@@ -222,7 +224,7 @@ void MBRequest::requestFinished(platform::HttpRequest& request)
     auto keep = shared_from_this();
     int status = request.responseStatusCode();
     std::string data = request.responseData();
-    connection_->setDelegate(nullptr);
+    connection_->setDelegate({});
     connection_.reset();
     responseData_.clear();
     handleResponseData(status, data);
@@ -234,7 +236,7 @@ void MBRequest::requestFailed(platform::HttpRequest& request)
         return;
     auto keep = shared_from_this();
     platform::HttpError error = request.error().value_or(platform::HttpError{});
-    connection_->setDelegate(nullptr);
+    connection_->setDelegate({});
     connection_.reset();
     responseData_.clear();
     failedWithError(MBError::transport(error));

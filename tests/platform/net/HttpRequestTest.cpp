@@ -394,7 +394,7 @@ TEST_F(HttpRequestTest, MultipartPartsGoAsGivenUnderAFreshBoundary)
     std::string picture = makeData(3000, 5);
     auto send = [&](const std::shared_ptr<HttpRequest>& request) {
         Recorder recorder;
-        request->setDelegate(&recorder);
+        request->setDelegate(recorder.link());
         request->startAsynchronous();
         ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
         EXPECT_EQ(recorder.count("finished"), 1);
@@ -444,7 +444,7 @@ TEST_F(HttpRequestTest, AnUnknownTransferEncodingFails)
     Recorder recorder;
     auto request = HttpRequest::create("http://127.0.0.1:9/post");
     request->addMultipartPart({"pic", "x", "file.png", "image/png", "rot13"});
-    request->setDelegate(&recorder);
+    request->setDelegate(recorder.link());
     request->startAsynchronous();
     ASSERT_TRUE(runUntil([&] { return recorder.ended(); }));
     ASSERT_TRUE(request->error());
