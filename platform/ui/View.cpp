@@ -703,6 +703,17 @@ void View::animate(TimeInterval duration, TimeInterval delay, AnimationOptions o
 void View::setAnimationsEnabled(bool enabled) { Animator::shared().setEnabled(enabled); }
 bool View::areAnimationsEnabled() { return Animator::shared().enabled(); }
 
+void View::performWithoutAnimation(const std::function<void()>& changes)
+{
+    bool was = areAnimationsEnabled();
+    setAnimationsEnabled(false);
+    struct Restore {
+        bool on;
+        ~Restore() { setAnimationsEnabled(on); }
+    } restore{was};
+    changes();
+}
+
 void View::animateChange(AnimatedProperty property, const AnimatedValue& from, const AnimatedValue& to)
 {
     if (Animator::shared().isRecording())

@@ -202,6 +202,8 @@ public:
         const std::function<void()>& animations, std::function<void(bool finished)> completion = {});
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
+    // Runs `changes` as plain changes, even inside an animation block.
+    static void performWithoutAnimation(const std::function<void()>& changes);
     // What is on screen during an animation (the model value otherwise).
     Point presentationCenter() const;
     Rect presentationBounds() const;
