@@ -192,6 +192,12 @@ void Window::setFirstResponder(Responder* responder)
 
 double Window::scale() const { return Screen::main().scale(); }
 
+double Window::frameScale() const
+{
+    auto shown = backend_ ? backend_->frameScale() : std::nullopt;
+    return shown.value_or(scale());
+}
+
 void Window::layoutTree()
 {
     // Layout may ask for more layout (a view sizing its subviews); a few passes settle it.
@@ -277,9 +283,8 @@ void Window::drawStatusBar(DrawingContext& context)
     drawBattery(context, bar.width() - 7);
 }
 
-void Window::renderInto(cairo_surface_t* surface)
+void Window::renderInto(cairo_surface_t* surface, double s)
 {
-    double s = scale();
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -300,7 +305,7 @@ std::shared_ptr<Image> Window::renderImage()
     int w = static_cast<int>(std::lround(bounds().width() * s));
     int h = static_cast<int>(std::lround(bounds().height() * s));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
-    renderInto(surface);
+    renderInto(surface, s);
     auto image = Image::fromSurface(surface, s);
     cairo_surface_destroy(surface);
     return image;
@@ -318,7 +323,7 @@ bool Window::displayIfNeeded()
         return false;
     layoutTree();
     dirty_ = false;
-    double s = scale();
+    double s = frameScale();
     int w = static_cast<int>(std::lround(bounds().width() * s));
     int h = static_cast<int>(std::lround(bounds().height() * s));
     if (w <= 0 || h <= 0)
@@ -328,7 +333,7 @@ bool Window::displayIfNeeded()
             cairo_surface_destroy(frame_);
         frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     }
-    renderInto(frame_);
+    renderInto(frame_, s);
     if (backend_)
         backend_->present(*this);
     return true;
