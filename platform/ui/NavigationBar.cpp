@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -316,6 +317,12 @@ void NavigationBar::drawRect(DrawingContext& context, const Rect&)
     context.fillRect({b.x(), b.y(), b.width(), 1});
     context.setFillColor(scaled(tint, 0.55));
     context.fillRect({b.x(), b.maxY() - 1, b.width(), 1});
+}
+
+void NavigationBar::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.property<Color>("tintColor", [this](const Color& v) { setTintColor(v); });
 }
 
 }  // namespace platform

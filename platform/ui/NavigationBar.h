@@ -44,6 +44,7 @@ public:
     std::function<void()> onBack;
 
     void layoutSubviews() override;
+    void connectInterface(InterfaceConnections& connections) override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
 
     // What shows for the top item now (tests and screens that look for their views).

@@ -254,6 +254,26 @@ void ScrollView::connectInterface(InterfaceConnections& c)
 {
     View::connectInterface(c);
     c.outlet<ScrollViewDelegate>("delegate", [this](const std::shared_ptr<ScrollViewDelegate>& d) { setDelegate(d); });
+    // The size and insets before the offset they bound.
+    c.property<Size>("contentSize", [this](const Size& v) { setContentSize(v); });
+    c.property<EdgeInsets>("contentInset", [this](const EdgeInsets& v) { setContentInset(v); });
+    c.property<Point>("contentOffset", [this](const Point& v) { setContentOffset(v); });
+    c.property<bool>("pagingEnabled", [this](bool v) { setPagingEnabled(v); });
+    c.property<bool>("scrollEnabled", [this](bool v) { setScrollEnabled(v); });
+    c.property<bool>("bounces", [this](bool v) { setBounces(v); });
+    c.property<bool>("alwaysBounceVertical", [this](bool v) { setAlwaysBounceVertical(v); });
+    c.property<bool>("alwaysBounceHorizontal", [this](bool v) { setAlwaysBounceHorizontal(v); });
+    c.property<bool>("showsHorizontalScrollIndicator", [this](bool v) { setShowsHorizontalScrollIndicator(v); });
+    c.property<bool>("showsVerticalScrollIndicator", [this](bool v) { setShowsVerticalScrollIndicator(v); });
+    c.property<bool>("directionalLockEnabled", [this](bool v) { setDirectionalLockEnabled(v); });
+    c.property<bool>("delaysContentTouches", [this](bool v) { setDelaysContentTouches(v); });
+    c.property<bool>("canCancelContentTouches", [this](bool v) { setCanCancelContentTouches(v); });
+    c.property<double>("minimumZoomScale", [this](double v) { setMinimumZoomScale(v); });
+    c.property<double>("maximumZoomScale", [this](double v) { setMaximumZoomScale(v); });
+    c.property<bool>("bouncesZoom", [this](bool v) { setBouncesZoom(v); });
+    c.choiceProperty<IndicatorStyle>("indicatorStyle",
+        {{"default", IndicatorStyle::Default}, {"black", IndicatorStyle::Black}, {"white", IndicatorStyle::White}},
+        [this](IndicatorStyle v) { setIndicatorStyle(v); });
 }
 
 PanGestureRecognizer* ScrollView::panGestureRecognizer() const { return pan_.get(); }

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -814,5 +815,37 @@ Transform3D Layer::transform() const { return Transform3D::fromAffine(view_.tran
 void Layer::setTransform(const Transform3D& t) { view_.setTransform(t.affine()); }
 double Layer::opacity() const { return view_.alpha(); }
 void Layer::setOpacity(double o) { view_.setAlpha(o); }
+
+void View::connectInterface(InterfaceConnections& c)
+{
+    Responder::connectInterface(c);
+    c.property<Color>("backgroundColor", [this](const Color& v) { setBackgroundColor(v); });
+    c.property<int>("tag", [this](int v) { setTag(v); });
+    c.property<bool>("hidden", [this](bool v) { setHidden(v); });
+    c.property<double>("alpha", [this](double v) { setAlpha(v); });
+    c.property<bool>("opaque", [this](bool v) { setOpaque(v); });
+    c.property<bool>("clipsToBounds", [this](bool v) { setClipsToBounds(v); });
+    c.property<bool>("userInteractionEnabled", [this](bool v) { setUserInteractionEnabled(v); });
+    c.property<bool>("multipleTouchEnabled", [this](bool v) { setMultipleTouchEnabled(v); });
+    c.flagsProperty("autoresizing",
+        {{"none", AutoresizingNone}, {"flexibleLeftMargin", AutoresizingFlexibleLeftMargin},
+            {"flexibleWidth", AutoresizingFlexibleWidth}, {"flexibleRightMargin", AutoresizingFlexibleRightMargin},
+            {"flexibleTopMargin", AutoresizingFlexibleTopMargin}, {"flexibleHeight", AutoresizingFlexibleHeight},
+            {"flexibleBottomMargin", AutoresizingFlexibleBottomMargin}},
+        [this](unsigned v) { setAutoresizingMask(v); }, true);
+    c.property<bool>("autoresizesSubviews", [this](bool v) { setAutoresizesSubviews(v); });
+    c.property<Rect>("contentStretch", [this](const Rect& v) { setContentStretch(v); });
+    c.property<double>("cornerRadius", [this](double v) { layer().setCornerRadius(v); });
+    c.property<double>("borderWidth", [this](double v) { layer().setBorderWidth(v); });
+    c.property<Color>("borderColor", [this](const Color& v) { layer().setBorderColor(v); });
+    c.choiceProperty<ContentMode>("contentMode",
+        {{"scaleToFill", ContentMode::ScaleToFill}, {"scaleAspectFit", ContentMode::ScaleAspectFit},
+            {"scaleAspectFill", ContentMode::ScaleAspectFill}, {"redraw", ContentMode::Redraw},
+            {"center", ContentMode::Center}, {"top", ContentMode::Top}, {"bottom", ContentMode::Bottom},
+            {"left", ContentMode::Left}, {"right", ContentMode::Right}, {"topLeft", ContentMode::TopLeft},
+            {"topRight", ContentMode::TopRight}, {"bottomLeft", ContentMode::BottomLeft},
+            {"bottomRight", ContentMode::BottomRight}},
+        [this](ContentMode v) { setContentMode(v); });
+}
 
 }  // namespace platform

@@ -151,6 +151,8 @@ public:
     // Runs layoutSubviews where asked, for this view and below.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
+    // The properties every view takes from interface files.
+    void connectInterface(InterfaceConnections& connections) override;
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
 

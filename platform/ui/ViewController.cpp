@@ -100,7 +100,11 @@ void ViewController::loadView()
 
 void ViewController::connectInterface(InterfaceConnections& c)
 {
+    Responder::connectInterface(c);
     c.outlet<View>("view", [this](const std::shared_ptr<View>& v) { setView(v); });
+    c.property<std::string>("title", [this](const std::string& v) { setTitle(v); });
+    c.property<bool>("hidesBottomBarWhenPushed", [this](bool v) { setHidesBottomBarWhenPushed(v); });
+    c.property<bool>("wantsFullScreenLayout", [this](bool v) { setWantsFullScreenLayout(v); });
 }
 
 void ViewController::setTitle(const std::string& title)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -780,6 +781,13 @@ void WebView::submit(int field)
 }
 
 std::string WebView::pageTitle() const { return document_ ? document_->title() : std::string(); }
+
+void WebView::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.outlet<WebViewDelegate>("delegate", [this](const std::shared_ptr<WebViewDelegate>& d) { setDelegate(d); });
+    c.property<bool>("scalesPageToFit", [this](bool v) { setScalesPageToFit(v); });
+}
 
 void WebView::clearCookies() { CookieStore::shared().clear(); }
 

@@ -129,6 +129,8 @@ public:
 
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
+    // Interface files: the outlet "delegate" and the property "scalesPageToFit".
+    void connectInterface(InterfaceConnections& connections) override;
 
     // Forgets every cookie of the web views.
     static void clearCookies();
