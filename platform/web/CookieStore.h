@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 
 #include <mutex>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/CookieStore.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebDocumentView.h"
 #include "platform/web/WebElements.h"

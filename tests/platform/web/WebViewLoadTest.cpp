@@ -1,6 +1,6 @@
 #include "platform/core/Files.h"
 #include "platform/web/CookieStore.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebInterfaceClasses.h"
