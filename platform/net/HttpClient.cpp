@@ -124,6 +124,7 @@ std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
     view->destination_ = request.destination_;
     view->temporary_ = request.temporary_;
     view->allowResume_ = request.allowResume_;
+    view->cookieJar_ = request.cookieJar_;
     return view;
 }
 

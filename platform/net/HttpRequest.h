@@ -11,6 +11,7 @@
 
 namespace platform {
 
+class CookieJar;
 class HttpRequest;
 class RequestQueue;
 class ResponseCache;
@@ -70,6 +71,9 @@ public:
     void addFile(const std::string& key, const std::string& path, const std::string& fileName, const std::string& contentType);
     void addData(const std::string& key, std::string data, const std::string& fileName, const std::string& contentType);
 
+    // The cookies this request sends and takes from its reply (none: no cookies).
+    void setCookieJar(std::shared_ptr<CookieJar> jar) { cookieJar_ = std::move(jar); }
+    const std::shared_ptr<CookieJar>& cookieJar() const { return cookieJar_; }
     void setUserInfo(UserInfo info) { userInfo_ = std::move(info); }
     const UserInfo& userInfo() const { return userInfo_; }
 
@@ -162,6 +166,7 @@ private:
     };
     std::vector<FormPart> formParts_;
     UserInfo userInfo_;
+    std::shared_ptr<CookieJar> cookieJar_;
     HttpRequestDelegate* delegate_ = nullptr;
     std::shared_ptr<ResponseCache> cache_;
     int cachePolicy_ = UseDefaultCachePolicy;

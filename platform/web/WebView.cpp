@@ -289,7 +289,6 @@ bool WebView::shouldStart(const UrlRequest& request, WebViewNavigationType type)
 
 void WebView::send(const UrlRequest& request)
 {
-    auto url = Url::parse(request.url);
     auto http = HttpRequest::create(request.url);
     http->setShouldFollowRedirects(false);
     http->setTimeOutSeconds(request.timeoutInterval);
@@ -300,9 +299,7 @@ void WebView::send(const UrlRequest& request)
         else
             http->addRequestHeader(name, value);
     }
-    if (url)
-        if (auto cookies = CookieStore::shared().cookieHeaderForUrl(*url))
-            http->addRequestHeader("Cookie", *cookies);
+    http->setCookieJar(CookieStore::shared().jar());
     std::string method = request.httpMethod.empty() ? "GET" : request.httpMethod;
     if (method != "GET" && method != "HEAD") {
         http->setPostBody(request.httpBody, contentType.empty() ? "application/x-www-form-urlencoded" : contentType);
@@ -332,9 +329,6 @@ void WebView::requestFinished(HttpRequest& http)
     auto keep = sharedAs<WebView>();
     uint64_t id = load_->id;
     auto url = Url::parse(load_->request.url);
-    if (url)
-        if (auto setCookie = http.responseHeader("Set-Cookie"))
-            CookieStore::shared().setCookiesFromHeader(*url, *setCookie);
     int status = http.responseStatusCode();
     auto location = http.responseHeader("Location");
     bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && location;
