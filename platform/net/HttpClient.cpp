@@ -202,6 +202,7 @@ void HttpClient::deliverProgress(HttpRequest& request, float progress)
 
 void HttpClient::deliver(uint64_t id, TransferEvent& event)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto found = active_.find(id);
     if (found == active_.end())
         return;

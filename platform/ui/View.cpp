@@ -1,5 +1,6 @@
 #include "platform/ui/View.h"
 
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/InterfaceConnections.h"
@@ -234,6 +235,7 @@ void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, s
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this || isDescendantOf(view.get()))
         return;
     attach(view, index);
@@ -328,6 +330,7 @@ void View::exchangeSubviews(size_t first, size_t second)
 
 void View::removeFromSuperview()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!superview_)
         return;
     // The superview may hold the last reference: stay alive until we return.
@@ -378,6 +381,7 @@ void View::setWindowRecursively(Window* window)
 
 void View::setNeedsLayout()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     needsLayout_ = true;
     changed();
 }
@@ -409,7 +413,11 @@ void View::changed()
         window_->setNeedsDisplayInWindow();
 }
 
-void View::setNeedsDisplay() { changed(); }
+void View::setNeedsDisplay()
+{
+    PELORA_ASSERT_MAIN_THREAD();
+    changed();
+}
 
 void View::drawRect(DrawingContext&, const Rect&) {}
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
@@ -59,6 +60,7 @@ void ViewController::initWithNibName(const std::string& nibName) { nibName_ = ni
 
 const std::shared_ptr<View>& ViewController::view()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!view_ && !loadingView_) {
         auto keep = shared_from_this();
         loadingView_ = true;

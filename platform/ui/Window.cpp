@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/graphics/Image.h"
@@ -117,12 +118,14 @@ Rect Window::applicationFrame() const
 
 void Window::sendTouches(const std::vector<TouchInput>& touches)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     dispatcher_->handle(touches);
 }
 
 bool Window::sendWheel(const WheelEvent& event)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     layoutTree();
     Event probe(Event::Type::Wheel, currentClock().now());
@@ -135,6 +138,7 @@ bool Window::sendWheel(const WheelEvent& event)
 
 void Window::sendText(const std::string& text)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     Responder* first = firstResponder();
     if (!first || text.empty())
         return;
@@ -144,6 +148,7 @@ void Window::sendText(const std::string& text)
 
 void Window::sendMarkedText(const std::string& text, int cursor)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     Responder* first = firstResponder();
     if (!first)
         return;
@@ -153,6 +158,7 @@ void Window::sendMarkedText(const std::string& text, int cursor)
 
 void Window::sendKey(Key key)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     Responder* first = firstResponder();
     if (!first)
         return;
@@ -319,6 +325,7 @@ bool Window::writePng(const std::string& path)
 
 bool Window::displayIfNeeded()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!dirty_)
         return false;
     layoutTree();
