@@ -316,8 +316,9 @@ const InterfaceConnections::Action& Loader::findAction(const InterfaceObject& ta
     keep = std::make_unique<InterfaceConnections>(*target.responder);
     target.responder->connectInterface(*keep);
     const InterfaceConnections::Action* action = keep->findAction(name);
+    const Responder& holder = *target.responder;
     if (!action)
-        fail(path, "no action named \"" + name + "\" on " + readable(typeid(*target.responder).name()));
+        fail(path, "no action named \"" + name + "\" on " + readable(typeid(holder).name()));
     if (!keep->holderIsShared())
         fail(path, "the target of an action must be held by a shared_ptr");
     return *action;
