@@ -120,6 +120,7 @@ std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
     view->destination_ = request.destination_;
     view->temporary_ = request.temporary_;
     view->allowResume_ = request.allowResume_;
+    view->cookieJar_ = request.cookieJar_;
     return view;
 }
 
@@ -191,6 +192,7 @@ void HttpClient::deliverProgress(HttpRequest& request, float progress)
 
 void HttpClient::deliver(uint64_t id, TransferEvent& event)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto found = active_.find(id);
     if (found == active_.end())
         return;

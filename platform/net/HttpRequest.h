@@ -12,6 +12,7 @@
 
 namespace platform {
 
+class CookieJar;
 class HttpRequest;
 class RequestQueue;
 class ResponseCache;
@@ -121,6 +122,9 @@ public:
     void setMultipartForm(bool multipart) { multipartForm_ = multipart; }
     bool isMultipartForm() const { return multipartForm_; }
 
+    // The cookies this request sends and takes from its reply (none: no cookies).
+    void setCookieJar(std::shared_ptr<CookieJar> jar) { cookieJar_ = std::move(jar); }
+    const std::shared_ptr<CookieJar>& cookieJar() const { return cookieJar_; }
     void setUserInfo(UserInfo info) { userInfo_ = std::move(info); }
     const UserInfo& userInfo() const { return userInfo_; }
 
@@ -227,6 +231,7 @@ private:
     std::vector<FormPart> formParts_;
     bool multipartForm_ = false;
     UserInfo userInfo_;
+    std::shared_ptr<CookieJar> cookieJar_;
     std::weak_ptr<HttpRequestDelegate> delegate_;
     std::shared_ptr<ResponseCache> cache_;
     std::function<bool(const HttpRequest&)> storableCheck_;

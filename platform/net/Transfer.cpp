@@ -1,6 +1,7 @@
 #include "platform/net/Transfer.h"
 
 #include "platform/core/Files.h"
+#include "platform/net/CookieJar.h"
 #include "platform/net/ResponseCache.h"
 
 #include <algorithm>
@@ -208,6 +209,8 @@ bool Transfer::setUp()
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "PeloraReader/" PELORA_VERSION);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (view_->cookieJar_)
+        view_->cookieJar_->attach(easy_);
 
     long timeoutMs = view_->timeout_ > 0 ? std::max(1L, std::lround(view_->timeout_ * 1000)) : 0L;
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/web/UrlRequest.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebContainer.h"
 #include "platform/web/WebScript.h"
 
