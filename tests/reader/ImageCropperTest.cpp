@@ -250,7 +250,7 @@ TEST_F(ImageCropperTest, SavingSaysWhetherThePictureWasSaved)
     auto viewer = open(pictures(3), 1);
     showBars(*viewer);
 
-    tap(kSaveButton.x, kSaveButton.y);
+    input().tap(kSaveButton);  // no time passes: the notice lasts 0.4 s
     ASSERT_TRUE(waitFor([&] { return viewer->overLayer() != nullptr; }));
     EXPECT_EQ(notices(ImageCropper::SavedNotice), 1u);
     EXPECT_EQ(viewer->overLayer()->frame(), Rect(110, 185, 94, 42));
@@ -282,7 +282,7 @@ TEST_F(ImageCropperTest, AFailedSaveIsNeverCalledASuccess)
     auto viewer = open(pictures(2), 0);
     showBars(*viewer);
     testing::internal::CaptureStderr();
-    tap(kSaveButton.x, kSaveButton.y);
+    input().tap(kSaveButton);  // no time passes: the notice lasts 0.4 s
     ASSERT_TRUE(waitFor([&] { return viewer->overLayer() != nullptr; }));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(notices(ImageCropper::SaveFailedNotice), 1u);
@@ -312,7 +312,7 @@ TEST_F(ImageCropperTest, APictureThatCannotBeReadKeepsItsPlace)
     keepPng("viewer-missing-picture");
 
     // There is nothing to save.
-    tap(kSaveButton.x, kSaveButton.y);
+    input().tap(kSaveButton);  // no time passes: the notice lasts 0.4 s
     ASSERT_TRUE(waitFor([&] { return viewer->overLayer() != nullptr; }));
     EXPECT_EQ(notices(ImageCropper::SaveFailedNotice), 1u);
     EXPECT_TRUE(platform::files::listDirectory(folder.file("album")).value_or(std::vector<std::string>{}).empty());
