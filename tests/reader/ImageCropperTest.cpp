@@ -91,7 +91,7 @@ TEST_F(ImageCropperTest, OpensAtTheChosenPictureWithItsThumbnailFramed)
     EXPECT_TRUE(navigation().isNavigationBarHidden());
     EXPECT_EQ(viewer->index(), 2);
     EXPECT_EQ(viewer->scrollView()->tag(), ImageCropper::PagesTag);
-    EXPECT_EQ(viewer->scrollView()->contentSize(), platform::Size(5 * 320, kViewHeight));
+    EXPECT_EQ(viewer->scrollView()->contentSize(), (platform::Size{5 * 320, kViewHeight}));
     EXPECT_EQ(pagesOffset(*viewer), 640);
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(viewer->page(i));

@@ -103,7 +103,7 @@ TEST_F(ReadEndTest, SevenIssuesStandThreeToARowNewestFirst)
 
     // Only a back button on the bar.
     ASSERT_TRUE(page->navigationItem().leftBarButtonItem());
-    EXPECT_EQ(page->navigationItem().leftBarButtonItem()->customView()->frame().size, platform::Size(44, 44));
+    EXPECT_EQ(page->navigationItem().leftBarButtonItem()->customView()->frame().size, (platform::Size{44, 44}));
     EXPECT_FALSE(page->navigationItem().rightBarButtonItem());
     ASSERT_TRUE(waitFor([&] { return !rowCell(*page, 0).bookLogo1->isLoading(); }));
     settle();
