@@ -28,6 +28,7 @@ constexpr double kIndicatorWidth = 3;
 constexpr double kIndicatorMargin = 2;
 constexpr double kIndicatorMinimumLength = 7;
 constexpr TimeInterval kZoomBounceDuration = 0.25;
+constexpr double kEndTolerance = 0.5;          // an offset this close to an end is at it
 
 double easeOut(double t) { return 1 - std::pow(1 - std::clamp(t, 0.0, 1.0), 3); }
 
@@ -682,9 +683,24 @@ bool ScrollView::shouldBeginDrag(Point translation) const
 {
     if (!scrollEnabled_)
         return false;
-    if (std::fabs(translation.x) > std::fabs(translation.y))
-        return canScrollHorizontally();
-    return canScrollVertically();
+    bool horizontal = std::fabs(translation.x) > std::fabs(translation.y);
+    if (!(horizontal ? canScrollHorizontally() : canScrollVertically()))
+        return false;
+    // At its end towards the drag, a scroll view inside another that scrolls
+    // the same way lets that one have the drag: a zoomed page of a pager,
+    // panned to its edge, turns the page.
+    double along = horizontal ? translation.x : translation.y;
+    double offset = horizontal ? contentOffset().x : contentOffset().y;
+    double end = along < 0 ? (horizontal ? maximumContentOffset().x : maximumContentOffset().y)
+                           : (horizontal ? minimumContentOffset().x : minimumContentOffset().y);
+    bool atEnd = along < 0 ? offset >= end - kEndTolerance : offset <= end + kEndTolerance;
+    if (!atEnd)
+        return true;
+    for (const View* up = superview(); up; up = up->superview())
+        if (auto* outer = dynamic_cast<const ScrollView*>(up))
+            if (horizontal ? outer->canScrollHorizontally() : outer->canScrollVertically())
+                return false;
+    return true;
 }
 
 void ScrollView::beginDrag()
