@@ -9,9 +9,14 @@
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineSelectionView.h"
 #include "storefront/CustomNavigationBar.h"
+#include "storefront/MainCategoryCell.h"
+#include "storefront/MainCategoryView.h"
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfHeadView.h"
 #include "storefront/MyBookShelfView.h"
+#include "storefront/SubCategoryListCell.h"
+#include "storefront/SubCategoryListView.h"
+#include "storefront/SubCategoryView.h"
 
 void registerStorefrontInterfaceClasses()
 {
@@ -26,4 +31,9 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(MagazineCoverView);
     PELORA_INTERFACE_CLASS(CycleScrollView);
     PELORA_INTERFACE_CLASS(AboutUsView);
+    PELORA_INTERFACE_CLASS(MainCategoryView);
+    PELORA_INTERFACE_CLASS(MainCategoryCell);
+    PELORA_INTERFACE_CLASS(SubCategoryView);
+    PELORA_INTERFACE_CLASS(SubCategoryListView);
+    PELORA_INTERFACE_CLASS(SubCategoryListCell);
 }
