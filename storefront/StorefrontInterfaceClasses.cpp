@@ -7,6 +7,8 @@
 #include "storefront/AboutUsView.h"
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
+#include "storefront/MagazineDetailListHistoryViewCell.h"
+#include "storefront/MagazineDetailListViewCell.h"
 #include "storefront/MagazineSelectionView.h"
 #include "storefront/CustomNavigationBar.h"
 #include "storefront/MainViewController.h"
@@ -26,4 +28,6 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(MagazineCoverView);
     PELORA_INTERFACE_CLASS(CycleScrollView);
     PELORA_INTERFACE_CLASS(AboutUsView);
+    PELORA_INTERFACE_CLASS(MagazineDetailListViewCell);
+    PELORA_INTERFACE_CLASS(MagazineDetailListHistoryViewCell);
 }
