@@ -261,7 +261,6 @@ void MagezineDetailViewController::seriesExpensiveBtnAction(platform::Button&)
     auto mark = seriesExpensiveBtn_;
     bool folding = group->frame().height() > kFoldedSeriesHeight;
     double rowsHeight = seriesRows(series_.size()) * kSeriesPitchY;
-    std::weak_ptr<MagezineDetailViewController> weak = sharedAs<MagezineDetailViewController>();
     View::animate(kSeriesFoldDuration, 0, platform::AnimationOptionNone,
         [&] {
             Rect groupFrame = group->frame();
