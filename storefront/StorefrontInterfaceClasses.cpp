@@ -7,6 +7,8 @@
 #include "storefront/AboutUsView.h"
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
+#include "storefront/MagazineDetailListHistoryViewCell.h"
+#include "storefront/MagazineDetailListViewCell.h"
 #include "storefront/MagazineSelectionView.h"
 #include "storefront/CustomNavigationBar.h"
 #include "storefront/MainCategoryCell.h"
@@ -36,4 +38,6 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(SubCategoryView);
     PELORA_INTERFACE_CLASS(SubCategoryListView);
     PELORA_INTERFACE_CLASS(SubCategoryListCell);
+    PELORA_INTERFACE_CLASS(MagazineDetailListViewCell);
+    PELORA_INTERFACE_CLASS(MagazineDetailListHistoryViewCell);
 }
