@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Reachability.h"
+#include "platform/core/Settings.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -70,8 +71,7 @@ void MicroblogAdapter::microblogSendMethodWithText(
     // A sign-in whose expiry has passed can post nothing: it is removed and
     // the user signs in afresh rather than writing into a panel that fails.
     if (microblogEngine_->isLoggedIn() && !microblogEngine_->isAuthorizeExpired()) {
-        if (sendView_)
-            sendView_->setDelegate({});
+        // An earlier panel whose post is still out keeps this adapter as its delegate.
         sendView_ = MBSendView::create(
             MBEngine::configuredAppKey(), MBEngine::configuredAppSecret(), text, std::move(image), type);
         sendView_->setDelegate(weakAs<MBSendViewDelegate>());
@@ -79,6 +79,26 @@ void MicroblogAdapter::microblogSendMethodWithText(
         return;
     }
     microblogEngine_->logIn();
+}
+
+std::string MicroblogAdapter::shareTextWithIssueName(const std::optional<std::string>& issueName, uint32_t magId)
+{
+    auto& settings = platform::Settings::shared();
+    std::string account = settings.get("share_account_name");
+    std::string site = settings.get("share_site_url");
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
+
+    std::string text;
+    if (!account.empty())
+        text += "@" + account + " ";
+    text += "我刚刚阅读了";
+    if (issueName && !issueName->empty())
+        text += "_" + *issueName + "_";
+    text += "觉得内容很精彩,推荐给大家！";
+    if (!site.empty())
+        text += "分享自:" + site + "/m/x/" + std::to_string(magId) + "/";
+    return text;
 }
 
 void MicroblogAdapter::readMicroblogAccessToken()

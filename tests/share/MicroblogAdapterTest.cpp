@@ -152,6 +152,32 @@ protected:
     std::shared_ptr<ShareScreen> screen_;
 };
 
+TEST(MicroblogAdapterShareText, TheTextNamesTheAccountTheIssueAndItsPage)
+{
+    struct Case {
+        const char* name;
+        std::string account;
+        std::string site;
+        std::optional<std::string> issue;
+        std::string text;
+    } cases[] = {
+        {"all there", "PELORA杂志", "http://www.pelorareader.cn", "读者", "@PELORA杂志 我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
+        {"a site written with a slash", "PELORA杂志", "http://www.pelorareader.cn/", "读者", "@PELORA杂志 我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
+        {"an issue not on the shelf", "PELORA杂志", "http://www.pelorareader.cn", std::nullopt, "@PELORA杂志 我刚刚阅读了觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
+        {"an empty name", "PELORA杂志", "http://www.pelorareader.cn", "", "@PELORA杂志 我刚刚阅读了觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
+        {"no account set", "", "http://www.pelorareader.cn", "读者", "我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
+        {"no site set", "PELORA杂志", "", "读者", "@PELORA杂志 我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！"},
+    };
+    auto& settings = platform::Settings::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.set("share_account_name", c.account);
+        settings.set("share_site_url", c.site);
+        EXPECT_EQ(MicroblogAdapter::shareTextWithIssueName(c.issue, 7), c.text);
+    }
+    settings.reload();
+}
+
 TEST_F(MicroblogAdapterTest, WithoutTheInternetItOnlySaysSo)
 {
     leaveACookie();
@@ -314,6 +340,25 @@ TEST_F(MicroblogAdapterTest, AFailedPostSaysSoAndKeepsTheSignIn)
         EXPECT_TRUE(service().server().statuses().empty());
         dismissAlert();
     }
+}
+
+TEST_F(MicroblogAdapterTest, APostStillOutWhenTheUserSharesAgainStillTellsItsOutcome)
+{
+    signIn();
+    service().faults().setDelay(1);
+    service().faults().set(Fault::Slow, "/2/statuses/");
+    share();
+    auto first = adapter().sendView();
+    tapView(*first->sendButton());
+    ASSERT_TRUE(first->isSending());
+    share();
+    ASSERT_TRUE(panelShown());
+    EXPECT_NE(adapter().sendView(), first);
+    ASSERT_TRUE(waitForAlert(MicroblogAdapter::SentMessage));
+    EXPECT_TRUE(panelShown());  // the new panel stays for the user
+    EXPECT_EQ(service().server().statuses().size(), 1u);
+    dismissAlert();
+    adapter().sendView()->hide(false);
 }
 
 TEST_F(MicroblogAdapterTest, AFailedSignInSaysSoAndTheDialogStays)
