@@ -713,8 +713,11 @@ TEST_F(InterfaceCacheTest, AStoredReplyIsReadWholeWhileOthersAreStored)
             }
         });
     }
+    // Reads while the writers go on, until 400 stored replies have been
+    // read (the first store may take a while on a loaded machine).
     int read = 0;
-    for (int i = 0; i < 400; ++i) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read < 400 && std::chrono::steady_clock::now() < giveUp) {
         // The paging headers always belong to the body they came with.
         if (auto stored = cache_.cachedResponseForURL(url)) {
             ASSERT_EQ(stored->headers.at("total-count"), stored->body);
