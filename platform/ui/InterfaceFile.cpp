@@ -1032,8 +1032,10 @@ const InterfaceConnections::Action& Loader::findAction(const InterfaceObject& ta
     keep = std::make_unique<InterfaceConnections>(*target.responder);
     target.responder->connectInterface(*keep);
     const InterfaceConnections::Action* action = keep->findAction(name);
-    if (!action)
-        fail(path, "no action named \"" + name + "\" on " + readable(typeid(*target.responder).name()));
+    if (!action) {
+        const Responder& responder = *target.responder;
+        fail(path, "no action named \"" + name + "\" on " + readable(typeid(responder).name()));
+    }
     if (!keep->holderIsShared())
         fail(path, "the target of an action must be held by a shared_ptr");
     return *action;

@@ -249,9 +249,10 @@ void WebView::begin(const UrlRequest& request, WebViewNavigationType type, std::
             return;
         self->pendingId_ = 0;
         self->cancelLoad(true);
-        self->load_.emplace();
-        self->load_->id = id;
-        self->load_->request = request;
+        Load load;
+        load.id = id;
+        load.request = request;
+        self->load_ = std::move(load);
         self->loading_ = true;
         self->request_ = request;
         if (auto delegate = self->delegate())

@@ -43,13 +43,13 @@ struct QueueServer {
             std::lock_guard hold(lock);
             --current;
         };
-        server.http().Get(R"(/ok/(\d+))", [=, this](const httplib::Request& request, httplib::Response& response) {
+        server.http().Get(R"(/ok/(\d+))", [=](const httplib::Request& request, httplib::Response& response) {
             count(request);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             leave();
             response.set_content("ok", "text/plain");
         });
-        server.http().Get("/drop", [=, this](const httplib::Request& request, httplib::Response& response) {
+        server.http().Get("/drop", [=](const httplib::Request& request, httplib::Response& response) {
             count(request);
             leave();
             response.set_content_provider(1000, "application/octet-stream",
