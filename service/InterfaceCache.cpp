@@ -329,10 +329,12 @@ std::optional<InterfaceCache::StoredReply> InterfaceCache::storedReplyForURL(con
         StoredReply reply{files::join(folder, headersName), files::join(folder, bodyName), {}};
         if (!isPlainFile(reply.headersPath) || !hasContent(reply.bodyPath))
             continue;
-        auto plist = platform::readPropertyListFile(reply.headersPath);
-        if (!plist || !plist->dictionary())
+        // Damaged headers are moved aside: the pair is not served, and the
+        // next reply stored replaces it.
+        auto read = platform::readDictionaryFileSettingDamageAside(reply.headersPath);
+        if (read.state != platform::DictionaryFileRead::State::Read)
             continue;
-        reply.headers = std::move(*plist->dictionary());
+        reply.headers = std::move(read.dictionary);
         return reply;
     }
     return std::nullopt;
@@ -592,11 +594,11 @@ void InterfaceCache::updateExpiryForRequest(const RequestFacts& request, double 
     auto path = pathToStoreCachedResponseHeadersForRequest(request);
     if (!path)
         return;
-    auto stored = platform::readPropertyListFile(*path);
-    if (!stored || !stored->dictionary())
+    auto stored = platform::readDictionaryFileSettingDamageAside(*path);
+    if (stored.state != platform::DictionaryFileRead::State::Read)
         return;
-    (*stored->dictionary())[expiresHeader] = *expiry;
-    platform::writePropertyListFile(*path, *stored);
+    stored.dictionary[expiresHeader] = *expiry;
+    platform::writePropertyListFile(*path, PlistValue(std::move(stored.dictionary)));
 }
 
 void InterfaceCache::updateExpiryForRequest(platform::HttpRequest& request, double maxAge)
