@@ -270,7 +270,7 @@ bool InterfaceCache::makeFolders(const std::string& path)
         if (files::exists(folder) && !files::isDirectory(folder))
             return false;  // a file where the folder belongs
         if (!files::exists(folder))
-            ::mkdir(folder.c_str(), 0755);
+            ::mkdir(folder.c_str(), 0700);
         if (!files::isDirectory(folder))
             return false;
     }
