@@ -192,8 +192,11 @@ bool Transfer::setUp()
     }
     curl_easy_setopt(easy_, CURLOPT_URL, view_->url_.c_str());
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    // No redirect takes an https call off https (the header check below
+    // says why; this keeps curl to it as well).
+    bool secure = startsWithIgnoringCase(view_->url_, "https://");
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
@@ -377,8 +380,12 @@ bool Transfer::onHeaderLine(std::string line)
     if (text.empty()) {
         if (blockStatus_ < 200)
             return true;  // an interim answer such as 100 Continue
-        bool followed = followRedirects_ && blockStatus_ >= 300 && blockStatus_ < 400 && blockStatus_ != 304
-            && findHeaderIgnoringCase(blockHeaders_, "Location");
+        auto location = findHeaderIgnoringCase(blockHeaders_, "Location");
+        bool followed = followRedirects_ && blockStatus_ >= 300 && blockStatus_ < 400 && blockStatus_ != 304 && location;
+        if (followed && redirectDropsTls(view_->url_, *location)) {
+            failure_ = HttpError{Kind::Other, "a redirect from https to http is refused", {}};
+            return false;
+        }
         if (followed)
             return true;  // curl goes on to the next reply
         return onHeadersDone();
