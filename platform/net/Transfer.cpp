@@ -300,8 +300,8 @@ void Transfer::addHeaders(bool withBody)
             auto validator = files::fileSize(validatorPath_).value_or(0) <= kMaxValidatorBytes
                 ? files::readFile(validatorPath_)
                 : std::nullopt;
-            if (validator && !validator->empty())
-                add("If-Range", *validator, true);
+            if (validator && !validator->empty() && add("If-Range", *validator, true))
+                sentValidator_ = *validator;
         }
     }
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
@@ -495,6 +495,13 @@ bool Transfer::openDownloadFile()
         auto range = parseContentRange(contentRange.value_or(""));
         if (range && requestedOffset_ > 0 && range->first == requestedOffset_) {
             append = true;
+            // A server that ignored the If-Range still names the file it sends.
+            std::string current = replyValidator();
+            if (!sentValidator_.empty() && !current.empty() && current != sentValidator_) {
+                dropPartialFile();
+                failure_ = HttpError{Kind::Other, "the file changed on the server", {}};
+                return false;
+            }
         } else if (!range || range->first != 0) {
             // Bytes that belong somewhere else: the partial file cannot be
             // continued with them, so the next attempt starts from nothing.
@@ -547,15 +554,20 @@ void Transfer::dropPartialFile()
     ::unlink(validatorPath_.c_str());
 }
 
-void Transfer::keepValidator()
+std::string Transfer::replyValidator() const
 {
-    std::string validator;
     auto tag = findHeaderIgnoringCase(blockHeaders_, "ETag");
     // A weak tag cannot stand in an If-Range.
     if (tag && !trim(*tag).empty() && !startsWithIgnoringCase(trim(*tag), "W/"))
-        validator = trim(*tag);
-    else if (auto modified = findHeaderIgnoringCase(blockHeaders_, "Last-Modified"))
-        validator = trim(*modified);
+        return std::string(trim(*tag));
+    if (auto modified = findHeaderIgnoringCase(blockHeaders_, "Last-Modified"))
+        return std::string(trim(*modified));
+    return {};
+}
+
+void Transfer::keepValidator()
+{
+    std::string validator = replyValidator();
     if (validator.empty() || validator.size() > kMaxValidatorBytes || !headerIsSafe("If-Range", validator)
         || !files::writeFileAtomically(validatorPath_, validator, 0600))
         ::unlink(validatorPath_.c_str());

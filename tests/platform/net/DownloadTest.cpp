@@ -354,6 +354,7 @@ struct ChangingFile {
     std::mutex lock;
     Version current;
     std::optional<size_t> dropAfter;
+    bool ignoreIfRange = false;
     std::vector<std::string> ifRanges;  // "-" where none was sent
 
     void serve(TestServer& server, const std::string& path)
@@ -368,7 +369,7 @@ struct ChangingFile {
             if (!current.lastModified.empty())
                 response.set_header("Last-Modified", current.lastModified);
             std::string ifRange = request.get_header_value("If-Range");
-            bool sameFile = ifRange.empty()
+            bool sameFile = ifRange.empty() || ignoreIfRange
                 || (!current.etag.empty() && ifRange == current.etag && current.etag.rfind("W/", 0) != 0)
                 || (!current.lastModified.empty() && ifRange == current.lastModified);
             size_t from = 0;
@@ -451,6 +452,38 @@ TEST_F(DownloadTest, AResumeSendsItsPartialsValidatorAndAChangedFileComesWhole)
         EXPECT_FALSE(files::exists(temporary()));
         EXPECT_FALSE(files::exists(validator));
     }
+}
+
+TEST_F(DownloadTest, APartOfAnotherFileIsNeverAppendedEvenWhenTheServerIgnoresIfRange)
+{
+    TestServer server;
+    ChangingFile file;
+    file.current = {makeData(200000, 25), "\"v1\"", ""};
+    file.dropAfter = 50000;
+    file.ignoreIfRange = true;
+    file.serve(server, "/package.zip");
+    server.start();
+
+    Recorder first;
+    run(server.url("/package.zip"), first, std::make_shared<ProgressLog>());
+    ASSERT_EQ(first.count("failed"), 1);
+    std::string changed = makeData(200000, 26);
+    {
+        std::lock_guard hold(file.lock);
+        file.dropAfter.reset();
+        file.current = {changed, "\"v2\"", ""};
+    }
+    Recorder second;
+    auto request = run(server.url("/package.zip"), second, std::make_shared<ProgressLog>());
+    EXPECT_EQ(second.count("failed"), 1);
+    EXPECT_EQ(request->responseStatusCode(), 206);
+    EXPECT_FALSE(files::exists(temporary()));
+    EXPECT_FALSE(files::exists(destination()));
+
+    Recorder third;
+    run(server.url("/package.zip"), third, std::make_shared<ProgressLog>());
+    EXPECT_EQ(third.count("finished"), 1);
+    EXPECT_EQ(read(destination()), changed);
 }
 
 TEST_F(DownloadTest, APartialAsLongAsTheWholeFileIsTheFile)
