@@ -168,6 +168,26 @@ TEST_F(InterfaceCacheTest, SetUpMakesBothStoresAndEmptiesOnlyTheSessionStore)
     EXPECT_TRUE(files::exists(permanent("kept.html")));
 }
 
+TEST_F(InterfaceCacheTest, DamagedStoredHeadersAreSetAsideAndReplacedByTheNextReply)
+{
+    cache_.setShouldRespectCacheControlHeaders(false);
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[{\"sid\":1}]"), 0);
+    const std::string headers = permanent(key(slidesURL) + ".cachedheaders");
+    std::string damaged = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>result</key><string>succ"
+        + std::string(1, '\0') + "ess</string></dict></plist>";
+    ASSERT_TRUE(files::writeFileAtomically(headers, damaged));
+
+    EXPECT_FALSE(cache_.cachedResponseHeadersForURL(slidesURL));
+    EXPECT_FALSE(cache_.canUseCachedDataForRequest(unsent(slidesURL, 16)));
+    EXPECT_EQ(files::readFile(headers + ".damaged"), damaged);
+
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[{\"sid\":2}]"), 0);
+    auto stored = cache_.cachedResponseHeadersForURL(slidesURL);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->at("result"), "success");
+    EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[{\"sid\":2}]");
+}
+
 TEST_F(InterfaceCacheTest, StoredReplyIsAHeadersPropertyListAndABodyFileNamedByTheKey)
 {
     cache_.setShouldRespectCacheControlHeaders(false);
