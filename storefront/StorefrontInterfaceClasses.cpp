@@ -12,6 +12,7 @@
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfHeadView.h"
 #include "storefront/MyBookShelfView.h"
+#include "storefront/SetCell.h"
 #include "storefront/SetFontView.h"
 
 void registerStorefrontInterfaceClasses()
@@ -28,4 +29,5 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(CycleScrollView);
     PELORA_INTERFACE_CLASS(AboutUsView);
     PELORA_INTERFACE_CLASS(SetFontView);
+    PELORA_INTERFACE_CLASS(SetCell);
 }
