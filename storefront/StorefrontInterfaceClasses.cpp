@@ -12,6 +12,8 @@
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfHeadView.h"
 #include "storefront/MyBookShelfView.h"
+#include "storefront/MyFavouriteBookView.h"
+#include "storefront/FavouriteBookCell.h"
 #include "storefront/SetCell.h"
 #include "storefront/SetFontView.h"
 
@@ -30,4 +32,6 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(AboutUsView);
     PELORA_INTERFACE_CLASS(SetFontView);
     PELORA_INTERFACE_CLASS(SetCell);
+    PELORA_INTERFACE_CLASS(MyFavouriteBookView);
+    PELORA_INTERFACE_CLASS(FavouriteBookCell);
 }
