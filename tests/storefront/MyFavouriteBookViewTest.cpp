@@ -26,8 +26,6 @@ namespace files = platform::files;
 
 // The strip's right neighbour tab; twice from the home page is the favourites page.
 constexpr double kStripY = 64 + 15, kRightNeighbourX = 280;
-// The page lies under the bars and the 32-point strip.
-constexpr double kPageTop = 64 + 32;
 
 Model favourite(uint32_t aid, uint32_t magid, std::optional<std::string> title, const std::string& subhead = "")
 {
