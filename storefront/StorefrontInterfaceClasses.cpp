@@ -19,6 +19,10 @@
 #include "storefront/SubCategoryListCell.h"
 #include "storefront/SubCategoryListView.h"
 #include "storefront/SubCategoryView.h"
+#include "storefront/MyFavouriteBookView.h"
+#include "storefront/FavouriteBookCell.h"
+#include "storefront/SetCell.h"
+#include "storefront/SetFontView.h"
 
 void registerStorefrontInterfaceClasses()
 {
@@ -40,4 +44,8 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(SubCategoryListCell);
     PELORA_INTERFACE_CLASS(MagazineDetailListViewCell);
     PELORA_INTERFACE_CLASS(MagazineDetailListHistoryViewCell);
+    PELORA_INTERFACE_CLASS(SetFontView);
+    PELORA_INTERFACE_CLASS(SetCell);
+    PELORA_INTERFACE_CLASS(MyFavouriteBookView);
+    PELORA_INTERFACE_CLASS(FavouriteBookCell);
 }
