@@ -5,6 +5,7 @@
 #include "storefront/CustomButton.h"
 #include "storefront/DownLoadInformView.h"
 #include "storefront/AboutUsView.h"
+#include "storefront/MagazinePopularCell.h"
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineSelectionView.h"
@@ -26,4 +27,5 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(MagazineCoverView);
     PELORA_INTERFACE_CLASS(CycleScrollView);
     PELORA_INTERFACE_CLASS(AboutUsView);
+    PELORA_INTERFACE_CLASS(MagazinePopularCell);
 }
