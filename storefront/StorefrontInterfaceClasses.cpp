@@ -6,6 +6,7 @@
 #include "storefront/DownLoadInformView.h"
 #include "storefront/AboutUsView.h"
 #include "storefront/MagazinePopularCell.h"
+#include "storefront/NewPubsViewCell.h"
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineSelectionView.h"
@@ -28,4 +29,5 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(CycleScrollView);
     PELORA_INTERFACE_CLASS(AboutUsView);
     PELORA_INTERFACE_CLASS(MagazinePopularCell);
+    PELORA_INTERFACE_CLASS(NewPubsViewCell);
 }
