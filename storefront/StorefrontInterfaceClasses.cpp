@@ -5,6 +5,8 @@
 #include "storefront/CustomButton.h"
 #include "storefront/DownLoadInformView.h"
 #include "storefront/AboutUsView.h"
+#include "storefront/ApplicationCell.h"
+#include "storefront/ApplicationView.h"
 #include "storefront/MagazinePopularCell.h"
 #include "storefront/NewPubsViewCell.h"
 #include "storefront/CycleScrollView.h"
@@ -28,6 +30,8 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(MagazineCoverView);
     PELORA_INTERFACE_CLASS(CycleScrollView);
     PELORA_INTERFACE_CLASS(AboutUsView);
+    PELORA_INTERFACE_CLASS(ApplicationView);
+    PELORA_INTERFACE_CLASS(ApplicationCell);
     PELORA_INTERFACE_CLASS(MagazinePopularCell);
     PELORA_INTERFACE_CLASS(NewPubsViewCell);
 }
