@@ -47,7 +47,9 @@ void ApplicationCell::buttonAction(platform::Button&)
     if (!nm_)
         return;
     // Nobody keeps the record: it lives until its call has ended.
-    std::make_shared<SoftwareDownloadRecordInterface>()->pushToServiceWithID(nm_->sid);
+    auto record = std::make_shared<SoftwareDownloadRecordInterface>();
+    record->pushToServiceWithID(nm_->sid);
+    lastRecord_ = record;
     const std::string link = nm_->downLoad.value_or("");
     if (isOpenableAppLink(link))
         platform::UrlOpener::open(link);

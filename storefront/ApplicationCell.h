@@ -12,6 +12,8 @@ class Label;
 class RemoteImageView;
 }  // namespace platform
 
+class SoftwareDownloadRecordInterface;
+
 // A row of the recommended apps, loaded from the interface file
 // "ApplicationCell" (its first object; reuse identifier "cellIdentifier", 62
 // points high): the app's icon, name and short description and a download
@@ -30,6 +32,9 @@ public:
     void setNm(Model model);
     // The download button's action.
     void buttonAction(platform::Button& sender);
+    // The last download record sent, while its call lasts: the record keeps
+    // itself alive until then, the cell does not.
+    std::weak_ptr<SoftwareDownloadRecordInterface> lastRecord() const { return lastRecord_; }
 
     // Only an absolute http or https address with a host is opened: a link
     // from the server must not reach other programs of the desktop.
@@ -44,4 +49,5 @@ public:
 
 private:
     Model nm_;
+    std::weak_ptr<SoftwareDownloadRecordInterface> lastRecord_;
 };

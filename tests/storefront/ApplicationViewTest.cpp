@@ -1,5 +1,4 @@
 #include "platform/core/UrlOpener.h"
-#include "platform/net/HttpClient.h"
 #include "platform/media/RemoteImageView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -32,9 +31,6 @@ constexpr uint32_t kSampleApps = 14;
 constexpr double kStripY = 64 + 15;
 constexpr double kLeftNeighbourTabX = 40;
 constexpr double kTableX = 160;
-
-// Every request the app started has ended, and its end has been delivered.
-bool transfersEnded() { return platform::HttpClient::shared().activeCount() == 0; }
 
 class ApplicationViewTest : public testsupport::AppTest {
 protected:
@@ -242,8 +238,8 @@ TEST_F(ApplicationViewTest, TheDownloadButtonRecordsTheAppAndOpensItsLinkOutside
     EXPECT_EQ(opened[0], *third->nm()->downLoad);
     ASSERT_TRUE(waitFor([&] { return server_->log().count(kRecordPath) == 1; }));
     EXPECT_EQ(server_->log().last(kRecordPath)->param("id"), "3");
-    // Nobody keeps the record: it ends by itself once answered.
-    ASSERT_TRUE(waitFor(transfersEnded));
+    // Nobody keeps the record: it goes by itself once answered.
+    ASSERT_TRUE(waitFor([&] { return third->lastRecord().expired(); }));
     EXPECT_EQ(server_->log().count(kRecordPath), 1u);
     EXPECT_EQ(navigation().viewControllers().size(), 1u);
 
@@ -252,7 +248,7 @@ TEST_F(ApplicationViewTest, TheDownloadButtonRecordsTheAppAndOpensItsLinkOutside
     tapView(*third->downBtn);
     ASSERT_TRUE(waitFor([&] { return server_->log().count(kRecordPath) == 2; }));
     EXPECT_EQ(opened.size(), 1u);
-    ASSERT_TRUE(waitFor(transfersEnded));
+    ASSERT_TRUE(waitFor([&] { return third->lastRecord().expired(); }));
 }
 
 TEST(ApplicationCellLinkTest, OnlyAbsoluteWebAddressesAreOpened)

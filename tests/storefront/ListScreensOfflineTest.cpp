@@ -1,7 +1,10 @@
+#include "platform/core/Files.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "service/InterfaceCache.h"
 #include "storefront/ApplicationView.h"
 #include "storefront/MagazinePopularView.h"
 #include "storefront/NewPubsViewController.h"
@@ -9,12 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Offline, the ranking, the new issues and the apps are answered from the
 // replies stored when they were last read; even then the answer comes after
 // the screen has set itself up, never inside its call.
-class ListScreensOfflineTest : public testsupport::AppTest {};
+class ListScreensOfflineTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The process's one cache keeps the folder of the first test that used
+        // it; this test's replies go into its own sandbox.
+        InterfaceCache::sharedCache()->setStoragePath(
+            platform::files::join(platform::Sandbox::cachesDirectory(), "ResponseCache"));
+    }
+};
 
 TEST_F(ListScreensOfflineTest, StoredAnswersArriveAfterTheScreensHaveSetThemselvesUp)
 {
@@ -36,6 +51,16 @@ TEST_F(ListScreensOfflineTest, StoredAnswersArriveAfterTheScreensHaveSetThemselv
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitFor([&] {
             return !table->myArray().empty() && !screen->arrayTotal().empty() && !page->myArray().empty();
+        }));
+        // Replies are stored off the main thread, after they are answered.
+        auto& cache = *InterfaceCache::sharedCache();
+        const std::string urls[] = {table->magazineDownloadPopularRequest()->requestUrl(),
+            screen->newPubsInterface()->requestUrl(), page->appRecommendRequest()->requestUrl()};
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& url : urls)
+                if (!cache.cachedResponseDataForURL(url))
+                    return false;
+            return true;
         }));
     }
 
