@@ -1,10 +1,9 @@
 #include "storefront/ApplicationView.h"
 
-#include "platform/core/Sandbox.h"
-#include "platform/graphics/Image.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/InterfaceFile.h"
 #include "storefront/ApplicationCell.h"
+#include "storefront/IndexBackground.h"
 
 #include <cstdio>
 
@@ -44,9 +43,7 @@ void ApplicationView::awakeFromNib()
         myTable_->setDataSource(weakAs<platform::TableViewDataSource>());
         myTable_->setBackgroundView(nullptr);
     }
-    auto path = platform::Bundle::main().pathForResource(BackgroundPicture, "png");
-    if (auto picture = path ? platform::Image::fromFile(*path) : nullptr)
-        setBackgroundColor(platform::Color::patternImage(picture));
+    setBackgroundColor(indexBackgroundColor());
 }
 
 void ApplicationView::askForPage(uint32_t page)

@@ -25,7 +25,6 @@ class ApplicationView : public platform::View,
 public:
     using Model = std::shared_ptr<AppRecommendModel>;
     static constexpr const char* InterfaceName = "ApplicationView";
-    static constexpr const char* BackgroundPicture = "index_bg";
     static constexpr uint32_t PageSize = 6;
 
     ~ApplicationView() override;

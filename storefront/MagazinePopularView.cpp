@@ -2,10 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Sandbox.h"
-#include "platform/graphics/Image.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
+#include "storefront/IndexBackground.h"
 #include "storefront/MagazinePopularCell.h"
 #include "storefront/MagezineDetailViewController.h"
 
@@ -41,9 +40,7 @@ void MagazinePopularView::initWithFrame(const platform::Rect& frame)
     magazineDownloadPopularRequest_->getMagazineDownloadPopular();
 
     setBackgroundView(nullptr);
-    auto path = platform::Bundle::main().pathForResource(BackgroundPicture, "png");
-    if (auto picture = path ? platform::Image::fromFile(*path) : nullptr)
-        setBackgroundColor(platform::Color::patternImage(picture));
+    setBackgroundColor(indexBackgroundColor());
 }
 
 void MagazinePopularView::getMagazineDownloadPopularSuccessed(const std::vector<Model>& magazines)

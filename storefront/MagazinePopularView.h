@@ -25,7 +25,6 @@ public:
     using Model = std::shared_ptr<MagazinePopularModel>;
     static constexpr const char* ChangeNotifications[] = {
         "downloadStart", "downloadFinished", "downloadFailed", "removeDownLoad", "stopDownLoad"};
-    static constexpr const char* BackgroundPicture = "index_bg";
     static constexpr const char* DetailInterface = "MagezineDetailViewController";
 
     ~MagazinePopularView() override;

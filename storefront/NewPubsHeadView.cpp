@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "storefront/IndexBackground.h"
 
 #include <iterator>
 
@@ -33,7 +34,6 @@ unsigned NewPubsHeadView::colourIndexOfSection(int section)
 namespace {
 // The bar stays at the top while its section scrolls under it: it is paper
 // like the screen, with a hairline along its foot.
-constexpr const char* kBarPicture = "index_bg";
 constexpr double kRuleHeight = 0.5;
 const platform::Color kRuleColour = platform::Color::rgb255(221, 211, 193);
 }  // namespace
@@ -42,9 +42,7 @@ void NewPubsHeadView::initWithFrame(const platform::Rect& frame)
 {
     View::initWithFrame(frame);
     open_ = true;
-    if (auto path = platform::Bundle::main().pathForResource(kBarPicture, "png"))
-        if (auto picture = platform::Image::fromFile(*path))
-            setBackgroundColor(platform::Color::patternImage(picture));
+    setBackgroundColor(indexBackgroundColor());
     auto rule = View::create<View>({0, Height - kRuleHeight, ButtonFrame.width(), kRuleHeight});
     rule->setBackgroundColor(kRuleColour);
     rule->setUserInteractionEnabled(false);

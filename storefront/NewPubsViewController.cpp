@@ -1,9 +1,8 @@
 #include "storefront/NewPubsViewController.h"
 
-#include "platform/core/Sandbox.h"
-#include "platform/graphics/Image.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/InterfaceFile.h"
+#include "storefront/IndexBackground.h"
 #include "storefront/NewPubsViewCell.h"
 
 #include <algorithm>
@@ -25,9 +24,7 @@ void NewPubsViewController::connectInterface(platform::InterfaceConnections& c)
 void NewPubsViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    auto path = platform::Bundle::main().pathForResource(BackgroundPicture, "png");
-    if (auto picture = path ? platform::Image::fromFile(*path) : nullptr)
-        view()->setBackgroundColor(platform::Color::patternImage(picture));
+    view()->setBackgroundColor(indexBackgroundColor());
     arrayTotal_.clear();
     headViewArray_.clear();
     if (myTable_) {

@@ -26,7 +26,6 @@ class NewPubsViewController : public platform::ViewController,
 public:
     using Group = std::shared_ptr<NewPubsModel>;
     static constexpr const char* Title = "最新上架";
-    static constexpr const char* BackgroundPicture = "index_bg";
     static constexpr double FoldedRowHeight = 0;
 
     ~NewPubsViewController() override;
