@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ public:
     void setPicViewController(std::shared_ptr<PicPageStackViewController> stack) { picViewController_ = std::move(stack); }
     bool isFavorView() const { return isFavorView_; }
     void setIsFavorView(bool favourites) { isFavorView_ = favourites; }
+    // Favourites mode, from the favourites page: the favourite articles (any
+    // issues) and, position by position, the issue folder of each. Their
+    // presence selects favourites mode for loading; startPage then counts in them.
+    const std::optional<std::vector<CatalogPicModel>>& favorArticleInfoArray() const { return favorArticleInfoArray_; }
+    void setFavorArticleInfoArray(std::vector<CatalogPicModel> articles) { favorArticleInfoArray_ = std::move(articles); }
+    const std::vector<std::string>& favorPathStringArray() const { return favorPathStringArray_; }
+    void setFavorPathStringArray(std::vector<std::string> paths) { favorPathStringArray_ = std::move(paths); }
     // The 1-based list position of the first article shown.
     int startPage() const { return startPage_; }
     void setStartPage(int page) { startPage_ = page; }
@@ -45,6 +53,8 @@ private:
     std::vector<CatalogPicModel> articleInfoArray_;
     std::vector<std::string> pathStringArray_;
     std::shared_ptr<PicPageStackViewController> picViewController_;
+    std::optional<std::vector<CatalogPicModel>> favorArticleInfoArray_;
+    std::vector<std::string> favorPathStringArray_;
     bool isFavorView_ = false;
     int startPage_ = 0;
 };

@@ -5,6 +5,10 @@
 #include "storefront/CustomButton.h"
 #include "storefront/DownLoadInformView.h"
 #include "storefront/AboutUsView.h"
+#include "storefront/ApplicationCell.h"
+#include "storefront/ApplicationView.h"
+#include "storefront/MagazinePopularCell.h"
+#include "storefront/NewPubsViewCell.h"
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineDetailListHistoryViewCell.h"
@@ -19,6 +23,10 @@
 #include "storefront/SubCategoryListCell.h"
 #include "storefront/SubCategoryListView.h"
 #include "storefront/SubCategoryView.h"
+#include "storefront/MyFavouriteBookView.h"
+#include "storefront/FavouriteBookCell.h"
+#include "storefront/SetCell.h"
+#include "storefront/SetFontView.h"
 
 void registerStorefrontInterfaceClasses()
 {
@@ -40,4 +48,12 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(SubCategoryListCell);
     PELORA_INTERFACE_CLASS(MagazineDetailListViewCell);
     PELORA_INTERFACE_CLASS(MagazineDetailListHistoryViewCell);
+    PELORA_INTERFACE_CLASS(SetFontView);
+    PELORA_INTERFACE_CLASS(SetCell);
+    PELORA_INTERFACE_CLASS(MyFavouriteBookView);
+    PELORA_INTERFACE_CLASS(FavouriteBookCell);
+    PELORA_INTERFACE_CLASS(ApplicationView);
+    PELORA_INTERFACE_CLASS(ApplicationCell);
+    PELORA_INTERFACE_CLASS(MagazinePopularCell);
+    PELORA_INTERFACE_CLASS(NewPubsViewCell);
 }

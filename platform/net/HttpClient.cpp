@@ -175,6 +175,7 @@ void HttpClient::apply(HttpRequest& request, TransferEvent& event)
     if (event.type == TransferEvent::Type::End) {
         request.body_ = std::move(event.body);
         request.error_ = event.error;
+        request.downloadComplete_ = event.fileComplete && !request.destination_.empty();
         request.complete_ = true;
     }
 }

@@ -61,6 +61,7 @@ public:
     WebDocument(const WebDocument&) = delete;
     WebDocument& operator=(const WebDocument&) = delete;
 
+    // The page as litehtml read it: its table spans bounded.
     const std::string& html() const { return html_; }
     const Url& url() const { return url_; }
     const Url& baseUrl() const { return container_.baseUrl(); }

@@ -402,7 +402,7 @@ struct SignInService {
 
     SignInService()
     {
-        server.http().Get("/oauth2/authorize", [this](const httplib::Request&, httplib::Response& response) {
+        server.http().Get("/oauth2/authorize", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("Set-Cookie", "csrf=t0k3n; Path=/oauth2");
             response.set_content(R"(<html><head>
 <meta name="viewport" content="width=device-width, initial-scale=1.0">
