@@ -19,6 +19,7 @@
 #include "storefront/SubCategoryListCell.h"
 #include "storefront/SubCategoryListView.h"
 #include "storefront/SubCategoryView.h"
+#include "storefront/TagSphereView.h"
 
 void registerStorefrontInterfaceClasses()
 {
@@ -40,4 +41,5 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(SubCategoryListCell);
     PELORA_INTERFACE_CLASS(MagazineDetailListViewCell);
     PELORA_INTERFACE_CLASS(MagazineDetailListHistoryViewCell);
+    PELORA_INTERFACE_CLASS(TagSphereView);
 }
