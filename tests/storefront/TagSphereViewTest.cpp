@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -408,6 +409,12 @@ TEST_F(TagSphereViewTest, APinchEnlargesTheSphereWithinItsLimits)
         EXPECT_NEAR(s->bounds().width(), step.bounds.width, 1e-9) << "fingers " << step.distance << " apart";
         EXPECT_NEAR(s->bounds().height(), step.bounds.height, 1e-9) << "fingers " << step.distance << " apart";
         EXPECT_EQ(s->center(), centre);
+        // The items are laid out anew across the sphere's width.
+        double rightmost = 0;
+        for (const auto& item : s->items())
+            rightmost = std::max(rightmost, item->center().x);
+        EXPECT_LE(rightmost, s->bounds().width());
+        EXPECT_GT(rightmost, s->bounds().width() * 0.6) << "fingers " << step.distance << " apart";
     }
     input_->up(2, {still.x + 60, still.y});
     input_->up(1, still);
@@ -428,7 +435,7 @@ TEST_F(TagSphereViewTest, APinchEnlargesTheSphereWithinItsLimits)
     EXPECT_EQ(s->bounds().size, (Size{300, 200}));
     input_->up(2, {still.x + 50, still.y});
     input_->up(1, still);
-    // The items follow the width: laid out anew on the grown sphere.
+    // Pinching never moves the lower limit: it is the size the sphere was made with.
     EXPECT_EQ(s->originalSphereViewBounds(), (Rect{0, 0, 300, 200}));
 }
 
