@@ -90,7 +90,7 @@ std::optional<Target> targetOf(std::string_view url)
     }
     target.path = std::string(rest);
     if (target.hasAuthority && target.path.empty())
-        target.path = "/";
+        target.path.assign(1, '/');  // not "= \"/\"": GCC 12 warns falsely of overlap there
     if ((target.scheme == "http" && target.port == "80") || (target.scheme == "https" && target.port == "443"))
         target.port.clear();
     return target;

@@ -124,7 +124,7 @@ void CustomNavigationItemBar::setSubDetailViewNavigationBar(const std::string& t
 void CustomNavigationItemBar::setBackButtonNavigationBar(const std::string& title)
 {
     auto& owner = navigationBarOwner();
-    auto back = barButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
+    auto back = makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
         &CustomNavigationItemBar::backBtnAction, "backBtnAction");
     owner.navigationItem().setLeftBarButtonItem(platform::BarButtonItem::withCustomView(back));
     owner.setTitle(title);
