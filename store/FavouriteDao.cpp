@@ -4,9 +4,11 @@ namespace {
 
 const char* const SelectByAid = "select id , aid , title ,magid ,subhead from favorite where aid = ?";
 const char* const DeleteByAid = "delete from favorite where aid = ?";
+const char* const DeleteByAidAndMagid = "delete from favorite where aid = ? and magid = ?";
 const char* const DeleteByMagid = "delete from favorite where magid = ?";
 const char* const Insert = "insert into favorite ( aid,title, magid ,subhead) values (?,?,?,?)";
 const char* const SelectAll = "select id , aid , title ,  magid , subhead from favorite";
+const char* const SelectByAidAndMagid = "select id , aid , title ,magid ,subhead from favorite where aid = ? and magid = ?";
 
 }  // namespace
 
@@ -32,6 +34,11 @@ FavouriteDao::Model FavouriteDao::getTheMagezineWithAid(unsigned aid)
 
 void FavouriteDao::deleteMagezineWithAid(unsigned aid) { execute(DeleteByAid, {integerValue(int(aid))}); }
 
+void FavouriteDao::deleteMagezineWithAid(unsigned aid, unsigned magid)
+{
+    execute(DeleteByAidAndMagid, {integerValue(int(aid)), integerValue(int(magid))});
+}
+
 void FavouriteDao::deleteMagezineWithMagid(unsigned magid) { execute(DeleteByMagid, {integerValue(int(magid))}); }
 
 bool FavouriteDao::addMagezineWithMagezinSaveModel(const Model& model)
@@ -51,4 +58,14 @@ std::vector<FavouriteDao::Model> FavouriteDao::getAllTheMagezine()
         return true;
     });
     return result;
+}
+
+FavouriteDao::Model FavouriteDao::getTheMagezineWithAid(unsigned aid, unsigned magid)
+{
+    Model model;
+    query(SelectByAidAndMagid, {integerValue(int(aid)), integerValue(int(magid))}, [&](const Row& row) {
+        model = modelOf(row);
+        return false;
+    });
+    return model;
 }

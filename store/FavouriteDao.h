@@ -14,10 +14,15 @@ public:
     // The first favourite with the article id, or null.
     Model getTheMagezineWithAid(unsigned aid);
     void deleteMagezineWithAid(unsigned aid);
+    // Only the favourite of that article in that issue: article ids need not
+    // be unique across issues.
+    void deleteMagezineWithAid(unsigned aid, unsigned magid);
     void deleteMagezineWithMagid(unsigned magid);
     bool addMagezineWithMagezinSaveModel(const Model& model);
     // Every favourite, in the order they were added.
     std::vector<Model> getAllTheMagezine();
+    // The favourite of that article in that issue, or null.
+    Model getTheMagezineWithAid(unsigned aid, unsigned magid);
 
 private:
     static Model modelOf(const Row& row);
