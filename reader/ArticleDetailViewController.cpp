@@ -289,24 +289,38 @@ void ArticleDetailViewController::getArticleArrayForTable(TWebView& webView)
     articleTitle_ = source.title.value_or("");
     setHeader(webView);
 
-    // The page: read and built on a worker, loaded when it is back.
+    // The page: read and built on a worker, loaded when it is back; then its
+    // pictures, decoded there too, for the picture viewer.
     uint64_t load = ++loads_;
     std::weak_ptr<ArticleDetailViewController> weak = sharedAs<ArticleDetailViewController>();
     std::weak_ptr<TWebView> target = webView.sharedAs<TWebView>();
     platform::globalQueue().async([weak, target, load, folder = source.folder, aid = source.aid] {
         auto page = std::make_shared<ArticlePage>(ArticlePageBuilder::read(folder, aid));
-        platform::RunLoop::main().post([weak, target, load, page] {
+        platform::RunLoop::main().post([weak, target, page] {
             if (auto self = weak.lock())
-                self->pageRead(target, load, std::move(*page));
+                self->pageRead(target, std::move(*page));
+        });
+        auto pictures = std::make_shared<std::vector<PictureListEntry>>(ArticlePageBuilder::readPictures(folder, aid));
+        platform::RunLoop::main().post([weak, target, load, pictures] {
+            if (auto self = weak.lock())
+                self->picturesRead(target, load, std::move(*pictures));
         });
     });
 }
 
-void ArticleDetailViewController::pageRead(const std::weak_ptr<TWebView>& target, uint64_t load, ArticlePage page)
+std::shared_ptr<TWebView> ArticleDetailViewController::inPlace(const std::weak_ptr<TWebView>& target) const
 {
     auto webView = target.lock();
-    // A web view that has been replaced meanwhile gets nothing.
     if (!webView || (webView != mWebView_ && webView != mSecondWebView_))
+        return nullptr;
+    return webView;
+}
+
+void ArticleDetailViewController::pageRead(const std::weak_ptr<TWebView>& target, ArticlePage page)
+{
+    // A web view that has been replaced meanwhile gets nothing.
+    auto webView = inPlace(target);
+    if (!webView)
         return;
     if (page.failure)
         std::fprintf(stderr, "article view: %s; the page shows the title only\n", page.failure->c_str());
@@ -315,10 +329,18 @@ void ArticleDetailViewController::pageRead(const std::weak_ptr<TWebView>& target
     std::optional<std::string> base;
     if (!page.pictureFolder.empty())
         base = platform::Url::fileUrl(page.pictureFolder, true).text();
-    picturesOf(*webView) = page.pictures;
-    if (load == loads_)
-        articleArray_ = std::move(page.pictures);
     webView->loadHTMLString(text, base);
+}
+
+void ArticleDetailViewController::picturesRead(const std::weak_ptr<TWebView>& target, uint64_t load,
+    std::vector<PictureListEntry> pictures)
+{
+    auto webView = inPlace(target);
+    if (!webView)
+        return;
+    picturesOf(*webView) = pictures;
+    if (load == loads_)
+        articleArray_ = std::move(pictures);
 }
 
 std::vector<PictureListEntry>& ArticleDetailViewController::picturesOf(const platform::WebView& webView)

@@ -231,7 +231,10 @@ private:
         std::optional<std::string> title;
     };
     ArticleSource sourceAt(int index) const;
-    void pageRead(const std::weak_ptr<TWebView>& webView, uint64_t load, ArticlePage page);
+    void pageRead(const std::weak_ptr<TWebView>& webView, ArticlePage page);
+    void picturesRead(const std::weak_ptr<TWebView>& webView, uint64_t load, std::vector<PictureListEntry> pictures);
+    // A web view still in its place (not replaced since it was asked to load).
+    std::shared_ptr<TWebView> inPlace(const std::weak_ptr<TWebView>& webView) const;
     std::shared_ptr<TWebView> makeWebView(const std::shared_ptr<platform::View>& container);
     void recreate(std::shared_ptr<TWebView>& webView, const std::shared_ptr<platform::View>& container);
     void setHeader(TWebView& webView);

@@ -78,6 +78,14 @@ ArticlePage ArticlePageBuilder::read(const std::string& issueFolder, const std::
     ArticleBlocks blocks = ArticlePageReader::readFile(*file);
     page.failure = blocks.failure;
     page.blocksText = blocksText(blocks.blocks);
-    page.pictures = MagazineArticlePaser::parseArticleDetailFilePath(*file, *folder);
     return page;
+}
+
+std::vector<PictureListEntry> ArticlePageBuilder::readPictures(const std::string& issueFolder, const std::string& aid)
+{
+    auto file = IssueFiles::articleFilePath(issueFolder, aid);
+    auto folder = IssueFiles::pictureFolder(issueFolder, aid);
+    if (!file || !folder)
+        return {};
+    return MagazineArticlePaser::parseArticleDetailFilePath(*file, *folder);
 }

@@ -8,12 +8,11 @@
 #include <vector>
 
 // What the article view loads into a web view for one article: the text
-// after the body tag, the picture folder the page's relative names resolve
-// in, and the article's picture list for the picture viewer.
+// after the body tag and the picture folder the page's relative names
+// resolve in.
 struct ArticlePage {
     std::string blocksText;
     std::string pictureFolder;  // with its trailing "/"; empty when the article id names no folder
-    std::vector<PictureListEntry> pictures;
     // Why the page has no blocks, when it has none (missing, not UTF-8, not well-formed...).
     std::optional<std::string> failure;
 };
@@ -48,7 +47,8 @@ public:
     static std::string pageText(const std::vector<ArticleBlock>& blocks, const std::string& textColor, int fontSize,
         Mode mode);
 
-    // Reads the article `aid` of the issue folder: its page text and picture
-    // list. Any thread (it reads files and decodes pictures).
+    // Reads the article `aid` of the issue folder for its page. Any thread.
     static ArticlePage read(const std::string& issueFolder, const std::string& aid);
+    // The article's picture list, its pictures decoded. Any thread.
+    static std::vector<PictureListEntry> readPictures(const std::string& issueFolder, const std::string& aid);
 };

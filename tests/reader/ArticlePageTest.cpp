@@ -81,9 +81,10 @@ TEST(ArticlePageTest, ThePageIsReadFromTheArticleFileOfTheIssueFolder)
     EXPECT_FALSE(page.failure);
     EXPECT_EQ(page.blocksText, std::string("<p>一段</p> <p>两行</p>") + kPicture + "<p>尾声</p>");
     EXPECT_EQ(page.pictureFolder, issue + "/articlemisc/120/");
-    ASSERT_EQ(page.pictures.size(), 1u);
-    EXPECT_EQ(page.pictures[0].filePath, issue + "/articlemisc/120/pic00001.jpg");
-    EXPECT_TRUE(page.pictures[0].image);
+    auto pictures = ArticlePageBuilder::readPictures(issue, "120");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].filePath, issue + "/articlemisc/120/pic00001.jpg");
+    EXPECT_TRUE(pictures[0].image);
 
     // Not well-formed: the page has the body tag only; an id that names no file: nothing is read.
     readertest::writeFile(issue + "/article/121.xml", "<articledetail><content>&lt;p&gt;x</articledetail>");
@@ -93,6 +94,7 @@ TEST(ArticlePageTest, ThePageIsReadFromTheArticleFileOfTheIssueFolder)
     ArticlePage outside = ArticlePageBuilder::read(issue, "../../etc/passwd");
     EXPECT_TRUE(outside.failure);
     EXPECT_EQ(outside.pictureFolder, "");
+    EXPECT_TRUE(ArticlePageBuilder::readPictures(issue, "../../etc/passwd").empty());
 }
 
 TEST(ArticlePageTest, FragmentsReachThePageOnlyThroughTheAllowList)
