@@ -8,7 +8,7 @@
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/Window.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebView.h"
 
 #include <benchmark/benchmark.h>

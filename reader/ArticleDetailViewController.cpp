@@ -100,13 +100,6 @@ ArticleDetailViewController::~ArticleDetailViewController()
     platform::RunLoop::main().cancelPerformRequests(this);
 }
 
-void ArticleDetailViewController::setArticleInfoArray(const std::vector<ArticleRecord>& entries)
-{
-    articleInfoArray_.clear();
-    for (const ArticleRecord& entry : entries)
-        articleInfoArray_.push_back(CatalogPicModel::fromRecord(entry));
-}
-
 void ArticleDetailViewController::connectInterface(platform::InterfaceConnections& c)
 {
     ViewController::connectInterface(c);
@@ -265,13 +258,10 @@ ArticleDetailViewController::ArticleSource ArticleDetailViewController::sourceAt
     };
     int k = index - 1;
     if (k >= 0 && k < articleCount()) {
-        if (isFavouritesMode()) {
-            const ArticleRecord& entry = (*favorArticleInfoArray_)[static_cast<size_t>(k)];
-            return {folderAt(favorPathStringArray_, k), ArticleListReader::value(entry, "aid").value_or(""),
-                ArticleListReader::value(entry, "magid"), ArticleListReader::value(entry, "title")};
-        }
-        const CatalogPicModel& entry = articleInfoArray_[static_cast<size_t>(k)];
-        return {folderAt(pathStringArray_, k), entry.aid.value_or(""), entry.magId, entry.title};
+        const auto& list = isFavouritesMode() ? *favorArticleInfoArray_ : articleInfoArray_;
+        const auto& folders = isFavouritesMode() ? favorPathStringArray_ : pathStringArray_;
+        const CatalogPicModel& entry = list[static_cast<size_t>(k)];
+        return {folderAt(folders, k), entry.aid.value_or(""), entry.magId, entry.title};
     }
     // No list: the article the initialiser names.
     return {magazineFilePath_, std::to_string(articleId_), std::to_string(static_cast<int>(magId_)), articleTitle_};
@@ -751,9 +741,16 @@ void ArticleDetailViewController::fontBtnAction(platform::Button&) { openFontPan
 
 void ArticleDetailViewController::openFontPanel()
 {
-    // The font-size panel joins here: loaded with this screen as owner and
-    // delegate, framed to the navigation controller's view and added to it;
-    // its confirm button answers setFontDidFinished.
+    auto navigation = this->navigation();
+    if (!navigation)
+        return;
+    auto panel = SetFontView::loadFromInterfaceFile(this);
+    if (!panel)
+        return;
+    panel->setDelegate(weakAs<SetFontViewDelegate>());
+    const auto& over = navigation->view();
+    panel->setFrame({0, 0, over->frame().size.width, over->frame().size.height});
+    over->addSubview(panel);
 }
 
 void ArticleDetailViewController::menuBtnAction(platform::Button&)

@@ -10,6 +10,7 @@
 #include "reader/ArticlePageBuilder.h"
 #include "reader/CatalogPicModel.h"
 #include "storefront/CustomNavigationItemBar.h"
+#include "storefront/SetFontView.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,10 +49,10 @@ class TWebView;
 //   article sequence), setPathStringArray (the issue folder of each position),
 //   setPicViewController (the page stack to go back to), setStartPage (1-based).
 // - Favourites mode (favourites page): setFavorArticleInfoArray (the favourite
-//   articles, entries with "aid", "title" and "magid"), setFavorPathStringArray
-//   (the issue folder of each), setIsFavorView(true), setStartPage; and, for
-//   the contents control, setArticleInfoArray/setPathStringArray with the
-//   chosen favourite's issue. Giving the favourite list selects this mode.
+//   articles with their aid, magId and title), setFavorPathStringArray (the
+//   issue folder of each), setIsFavorView(true), setStartPage; and, for the
+//   contents control, setArticleInfoArray/setPathStringArray with the chosen
+//   favourite's issue. Giving the favourite list selects this mode.
 //
 // A start page outside the list opens at its nearer end; an empty list shows
 // the article the initialiser names. Each article's page is read and built
@@ -60,7 +61,8 @@ class ArticleDetailViewController : public platform::ViewController,
                                     public CustomNavigationItemBar,
                                     public platform::WebViewDelegate,
                                     public platform::ScrollViewDelegate,
-                                    public platform::GestureRecognizerDelegate {
+                                    public platform::GestureRecognizerDelegate,
+                                    public SetFontViewDelegate {
 public:
     static constexpr const char* DayTextColor = "252230";
     static constexpr const char* NightTextColor = "717171";
@@ -100,19 +102,20 @@ public:
     // --- Set by the opener ------------------------------------------------
     const std::vector<CatalogPicModel>& articleInfoArray() const { return articleInfoArray_; }
     void setArticleInfoArray(std::vector<CatalogPicModel> articles) { articleInfoArray_ = std::move(articles); }
-    // The favourites page's form: article-list entries.
-    void setArticleInfoArray(const std::vector<ArticleRecord>& entries);
     const std::vector<std::string>& pathStringArray() const { return pathStringArray_; }
     void setPathStringArray(std::vector<std::string> paths) { pathStringArray_ = std::move(paths); }
-    const std::optional<std::vector<ArticleRecord>>& favorArticleInfoArray() const { return favorArticleInfoArray_; }
-    void setFavorArticleInfoArray(std::vector<ArticleRecord> favourites) { favorArticleInfoArray_ = std::move(favourites); }
-    const std::vector<std::string>& favorPathStringArray() const { return favorPathStringArray_; }
-    void setFavorPathStringArray(std::vector<std::string> paths) { favorPathStringArray_ = std::move(paths); }
     // The page stack to return to; none from the favourites page.
     const std::shared_ptr<PicPageStackViewController>& picViewController() const { return picViewController_; }
     void setPicViewController(std::shared_ptr<PicPageStackViewController> stack) { picViewController_ = std::move(stack); }
     bool isFavorView() const { return isFavorView_; }
     void setIsFavorView(bool favourites) { isFavorView_ = favourites; }
+    // Favourites mode, from the favourites page: the favourite articles (any
+    // issues) and, position by position, the issue folder of each. Their
+    // presence selects favourites mode for loading; startPage then counts in them.
+    const std::optional<std::vector<CatalogPicModel>>& favorArticleInfoArray() const { return favorArticleInfoArray_; }
+    void setFavorArticleInfoArray(std::vector<CatalogPicModel> articles) { favorArticleInfoArray_ = std::move(articles); }
+    const std::vector<std::string>& favorPathStringArray() const { return favorPathStringArray_; }
+    void setFavorPathStringArray(std::vector<std::string> paths) { favorPathStringArray_ = std::move(paths); }
     // The 1-based list position of the first article shown.
     int startPage() const { return startPage_; }
     void setStartPage(int page) { startPage_ = page; }
@@ -202,7 +205,7 @@ public:
     void dismissLayer();
     void microblogBtnActionWithMagID(uint32_t magId);
     // The font panel's answer: the size as text; both pages take it at once.
-    void setFontDidFinished(const std::string& size);
+    void setFontDidFinished(const std::string& size) override;
 
     void favoriteBtnAction(platform::Button& sender);
     void articleBgBtnAction(platform::Button& sender);
@@ -256,9 +259,9 @@ private:
 
     std::vector<CatalogPicModel> articleInfoArray_;
     std::vector<std::string> pathStringArray_;
-    std::optional<std::vector<ArticleRecord>> favorArticleInfoArray_;
-    std::vector<std::string> favorPathStringArray_;
     std::shared_ptr<PicPageStackViewController> picViewController_;
+    std::optional<std::vector<CatalogPicModel>> favorArticleInfoArray_;
+    std::vector<std::string> favorPathStringArray_;
     bool isFavorView_ = false;
     int startPage_ = 0;
 

@@ -299,7 +299,7 @@ bool InterfaceCache::makeFolders(const std::string& path)
         if (files::exists(folder) && !files::isDirectory(folder))
             return false;  // a file where the folder belongs
         if (!files::exists(folder))
-            ::mkdir(folder.c_str(), 0755);
+            ::mkdir(folder.c_str(), 0700);
         if (!files::isDirectory(folder))
             return false;
     }
@@ -363,10 +363,12 @@ std::optional<InterfaceCache::StoredReply> InterfaceCache::storedReplyForURL(con
         StoredReply reply{files::join(folder, headersName), files::join(folder, bodyName), {}};
         if (!isPlainFile(reply.headersPath) || !hasContent(reply.bodyPath))
             continue;
-        auto plist = platform::readPropertyListFile(reply.headersPath);
-        if (!plist || !plist->dictionary())
+        // Damaged headers are moved aside: the pair is not served, and the
+        // next reply stored replaces it.
+        auto read = platform::readDictionaryFileSettingDamageAside(reply.headersPath);
+        if (read.state != platform::DictionaryFileRead::State::Read)
             continue;
-        reply.headers = std::move(*plist->dictionary());
+        reply.headers = std::move(read.dictionary);
         return reply;
     }
     return std::nullopt;

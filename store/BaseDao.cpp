@@ -1,7 +1,7 @@
 #include "store/BaseDao.h"
 
 #include "platform/core/Files.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "store/DataRoot.h"
 
 #include <sqlite3.h>

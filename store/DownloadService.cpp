@@ -36,6 +36,14 @@ double numberOf(const std::optional<std::string>& text)
 
 std::string issueName(unsigned sid) { return std::to_string(static_cast<int>(sid)); }
 
+// The partial file and the validator the client keeps beside it.
+void removePartialFile(unsigned sid)
+{
+    std::string partial = DataRoot::partialFilePath(sid);
+    platform::files::removeRecursively(partial);
+    platform::files::removeRecursively(HttpRequest::resumeValidatorPath(partial));
+}
+
 // Unpacking happens in folders named "<sid>.unpack-XXXXXX" beside the
 // issue's folder; whatever a crash left of them is removed here, for one
 // issue or (without a sid) for all.
@@ -218,7 +226,7 @@ void DownloadService::removeTask(const Model& model)
     std::string folder = DataRoot::issueFolder(sid);
     platform::files::removeRecursively(folder);
     platform::files::removeRecursively(folder + ".zip");
-    platform::files::removeRecursively(folder + ".temp");
+    removePartialFile(sid);
     removeUnpackFolders(sid);
     NotificationCenter::defaultCenter().post("removeDownLoad");
 }
@@ -248,11 +256,10 @@ void DownloadService::requestFinished(HttpRequest& request)
     auto model = held ? modelOf(*held) : nullptr;
     if (!model)
         return;
-    // Any reply completes a transfer; only a successful one holds the
-    // package (the client leaves the files alone for the others, so a
-    // partial file stays to be resumed).
-    int status = request.responseStatusCode();
-    if (status < 200 || status > 299) {
+    // Any reply completes a transfer; only one that put the whole package
+    // in place holds it (the client leaves the files alone for the others,
+    // so a partial file stays to be resumed).
+    if (!request.didCompleteDownload()) {
         fail(model);
         return;
     }
@@ -320,10 +327,12 @@ DownloadService::UnpackOutcome DownloadService::runUnpacking(Unpacking& job)
             outcome.result = ZipExtractor::Result::WriteFailed;
     }
     if (outcome.result != ZipExtractor::Result::Success) {
-        // What arrived is not a usable package: the next try starts afresh.
+        // What arrived is not a usable package: the next try downloads it
+        // whole, with nothing of this one to resume from.
         if (!temporary.empty())
             platform::files::removeRecursively(temporary);
         platform::files::removeRecursively(package);
+        removePartialFile(sid);
         MagezineDao().updatePercentDown(0, static_cast<int>(sid));
         MagezineDao().updateTheStateWithSid(sid, MagezineSaveModel::Failed);
         outcome.kind = Kind::Failed;

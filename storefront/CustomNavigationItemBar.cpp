@@ -114,6 +114,15 @@ void CustomNavigationItemBar::setSubDetailViewNavigationBar(const std::string& t
     setDetailViewNavigationBar(title);
 }
 
+void CustomNavigationItemBar::setBackButtonNavigationBar(const std::string& title)
+{
+    auto& owner = navigationBarOwner();
+    auto back = barButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
+        &CustomNavigationItemBar::backBtnAction, "backBtnAction");
+    owner.navigationItem().setLeftBarButtonItem(platform::BarButtonItem::withCustomView(back));
+    owner.setTitle(title);
+}
+
 void CustomNavigationItemBar::backBtnAction(Button&)
 {
     if (auto navigation = navigationBarOwner().navigationController())

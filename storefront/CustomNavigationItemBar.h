@@ -37,6 +37,9 @@ public:
     // The bar of a pushed screen; both names build the same bar.
     void setDetailViewNavigationBar(const std::string& title);
     void setSubDetailViewNavigationBar(const std::string& title);
+    // A back button alone on the left and the title in the middle of the
+    // bar, without "more" (the settings and feedback screens).
+    void setBackButtonNavigationBar(const std::string& title);
 
     // Pops the top screen, animated.
     virtual void backBtnAction(platform::Button& sender);

@@ -18,13 +18,9 @@ std::string CredentialStore::path() { return files::join(Sandbox::home(), "Libra
 
 namespace {
 
-PlistValue::Dictionary load()
-{
-    auto value = readPropertyListFile(CredentialStore::path());
-    if (value && value->dictionary())
-        return *value->dictionary();
-    return {};
-}
+// A damaged file is moved aside (keeping its mode), so that signing in
+// again does not write over what it held.
+PlistValue::Dictionary load() { return readDictionaryFileSettingDamageAside(CredentialStore::path()).dictionary; }
 
 bool save(const PlistValue::Dictionary& items)
 {

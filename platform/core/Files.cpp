@@ -34,11 +34,24 @@ std::optional<uint64_t> fileSize(const std::string& path)
     return uint64_t(size);
 }
 
-bool createDirectories(const std::string& path)
+bool createDirectories(const std::string& path, unsigned mode)
 {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    if (path.empty())
+        return false;
+    // Folder by folder from the top, so that each one made gets `mode`
+    // itself; mkdir alone would leave it to the umask.
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string folder = path.substr(0, end);
+        if (!folder.empty() && folder.back() != '/') {
+            if (::mkdir(folder.c_str(), mode) == 0)
+                ::chmod(folder.c_str(), mode);
+            else if (errno != EEXIST)
+                break;
+        }
+        if (end == std::string::npos)
+            break;
+    }
+    return isDirectory(path);
 }
 
 bool removeRecursively(const std::string& path)

@@ -13,8 +13,10 @@ bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 std::optional<uint64_t> fileSize(const std::string& path);
 
-// Creates the folder and any missing folders above it; true when it exists afterwards.
-bool createDirectories(const std::string& path);
+// Creates the folder and any missing folders above it; true when it exists
+// afterwards. Each folder made gets `mode` whatever the umask: by default
+// only its owner may enter it, as the XDG base-directory rules ask.
+bool createDirectories(const std::string& path, unsigned mode = 0700);
 // Removes a file or a whole folder; true when nothing is left there.
 bool removeRecursively(const std::string& path);
 bool moveItem(const std::string& from, const std::string& to);

@@ -62,14 +62,30 @@ private:
     std::variant<Dictionary, Array, std::string, bool, int64_t, double, Date, Data> value_;
 };
 
-// XML or binary property list from memory; none when malformed.
+// XML or binary property list from memory; none when malformed. Text with
+// a NUL character and dates the library cannot hold (whole seconds from
+// 2001 in 32 bits: December 1932 to January 2069) count as malformed.
 std::optional<PlistValue> parsePropertyList(const std::string& bytes);
-// The XML form (dates keep whole seconds).
+// The XML form (dates keep whole seconds); empty when the value holds what
+// a property list cannot (a NUL in a text or key, a date out of range).
 std::string serializePropertyList(const PlistValue& value);
 
 // A missing, unreadable or malformed file reads as none.
 std::optional<PlistValue> readPropertyListFile(const std::string& path);
 // Written to a temporary file and renamed into place.
 bool writePropertyListFile(const std::string& path, const PlistValue& value);
+
+// A dictionary file the app keeps its own state in (user defaults,
+// credentials, stored reply headers). A file that is there but is not a
+// readable property-list dictionary is damaged: it is moved aside to
+// "<path>.damaged" (or "<path>.damaged-2", ...) and said so on standard
+// error, so that the caller may start afresh without losing what it held.
+struct DictionaryFileRead {
+    enum class State { Read, Missing, Damaged };
+    State state = State::Missing;
+    PlistValue::Dictionary dictionary;  // empty unless read
+    std::string setAsidePath;           // a damaged file's new name; empty when it could not be moved
+};
+DictionaryFileRead readDictionaryFileSettingDamageAside(const std::string& path);
 
 }  // namespace platform

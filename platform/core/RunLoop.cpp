@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -43,6 +45,13 @@ void Timer::invalidate()
 bool Timer::isValid() const { return loop_ && loop_->isScheduled(id_); }
 
 // --- Run loop -------------------------------------------------------------
+
+void mainThreadViolated(const char* where)
+{
+    std::fprintf(stderr, "PeloraReader: %s called off the main thread (views, controllers and delegates run on the "
+                         "main run loop; post the work there)\n", where);
+    std::abort();
+}
 
 RunLoop& RunLoop::main()
 {

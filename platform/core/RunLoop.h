@@ -138,4 +138,14 @@ private:
 
 inline bool isMainThread() { return RunLoop::main().isCurrentThread(); }
 
+// The layer's threading rule, checked where UI and delegate calls arrive:
+// in debug builds a call off the main thread stops the process, naming the
+// function; release builds check nothing.
+[[noreturn]] void mainThreadViolated(const char* where);
+#ifdef NDEBUG
+#define PELORA_ASSERT_MAIN_THREAD() ((void)0)
+#else
+#define PELORA_ASSERT_MAIN_THREAD() (::platform::isMainThread() ? (void)0 : ::platform::mainThreadViolated(__func__))
+#endif
+
 }  // namespace platform

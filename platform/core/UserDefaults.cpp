@@ -19,8 +19,8 @@ const PlistValue::Dictionary& UserDefaults::values() const
     std::string current = path();
     if (current != loadedFrom_) {
         loadedFrom_ = current;
-        auto stored = readPropertyListFile(current);
-        values_ = stored && stored->dictionary() ? *stored->dictionary() : PlistValue::Dictionary();
+        // A damaged file is moved aside: the next change writes a new one.
+        values_ = readDictionaryFileSettingDamageAside(current).dictionary;
     }
     return values_;
 }

@@ -173,7 +173,9 @@ PhotoAlbum::Result PhotoAlbum::writeImage(const Image& image, const std::string&
         result.error = "cannot encode the picture";
         return result;
     }
-    if (!files::createDirectories(folder)) {
+    // A folder of the user's pictures, open to their other programs as the
+    // rest of their pictures are.
+    if (!files::createDirectories(folder, 0755)) {
         result.error = systemError("cannot create", folder);
         return result;
     }

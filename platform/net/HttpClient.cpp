@@ -120,6 +120,7 @@ std::shared_ptr<HttpRequest> HttpClient::makeView(const HttpRequest& request)
     view->destination_ = request.destination_;
     view->temporary_ = request.temporary_;
     view->allowResume_ = request.allowResume_;
+    view->cookieJar_ = request.cookieJar_;
     return view;
 }
 
@@ -174,6 +175,7 @@ void HttpClient::apply(HttpRequest& request, TransferEvent& event)
     if (event.type == TransferEvent::Type::End) {
         request.body_ = std::move(event.body);
         request.error_ = event.error;
+        request.downloadComplete_ = event.fileComplete && !request.destination_.empty();
         request.complete_ = true;
     }
 }
@@ -191,6 +193,7 @@ void HttpClient::deliverProgress(HttpRequest& request, float progress)
 
 void HttpClient::deliver(uint64_t id, TransferEvent& event)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto found = active_.find(id);
     if (found == active_.end())
         return;

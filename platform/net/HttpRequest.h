@@ -12,6 +12,7 @@
 
 namespace platform {
 
+class CookieJar;
 class HttpRequest;
 class RequestQueue;
 class ResponseCache;
@@ -121,6 +122,9 @@ public:
     void setMultipartForm(bool multipart) { multipartForm_ = multipart; }
     bool isMultipartForm() const { return multipartForm_; }
 
+    // The cookies this request sends and takes from its reply (none: no cookies).
+    void setCookieJar(std::shared_ptr<CookieJar> jar) { cookieJar_ = std::move(jar); }
+    const std::shared_ptr<CookieJar>& cookieJar() const { return cookieJar_; }
     void setUserInfo(UserInfo info) { userInfo_ = std::move(info); }
     const UserInfo& userInfo() const { return userInfo_; }
 
@@ -151,14 +155,20 @@ public:
     // downloads the time-out is an idle time-out. Without a temporary path
     // the destination path + ".download" is used. A reply whose status is
     // not 2xx is complete but touches neither file (except that a 416 to
-    // the Range request drops the partial file, which cannot be continued):
-    // its body stays in responseData() and the caller judges the status.
+    // the Range request drops the partial file, which cannot be continued,
+    // unless the file's whole length is that of the partial: then the
+    // partial is the file): its body stays in responseData() and the caller
+    // judges the status. Beside the temporary file lies the validator (ETag,
+    // else Last-Modified) of the reply it came from; a resume sends it as
+    // If-Range, so that a file changed on the server comes whole (200) and
+    // is never spliced onto the old part.
     void setDownloadDestinationPath(const std::string& path) { destination_ = path; }
     const std::string& downloadDestinationPath() const { return destination_; }
     void setTemporaryFileDownloadPath(const std::string& path) { temporary_ = path; }
     const std::string& temporaryFileDownloadPath() const { return temporary_; }
     void setAllowResumeForFileDownloads(bool allow) { allowResume_ = allow; }
     bool allowResumeForFileDownloads() const { return allowResume_; }
+    static std::string resumeValidatorPath(const std::string& temporaryPath) { return temporaryPath + ".validator"; }
     void setDownloadProgressDelegate(std::weak_ptr<ProgressReceiver> receiver) { progress_ = std::move(receiver); }
     // Kept for callers that ask for it: progress is always counted in bytes
     // received against the announced length, so it is accurate either way.
@@ -192,6 +202,8 @@ public:
     std::optional<std::string> responseHeader(const std::string& name) const;  // any letter case
     const std::string& responseData() const { return body_; }
     bool isResponseCompressed() const { return compressed_; }
+    // A download whose destination now holds the whole file.
+    bool didCompleteDownload() const { return downloadComplete_; }
     bool isComplete() const { return complete_; }
     bool isCancelled() const { return cancelled_; }
     bool isExecuting() const { return executing_; }
@@ -227,6 +239,7 @@ private:
     std::vector<FormPart> formParts_;
     bool multipartForm_ = false;
     UserInfo userInfo_;
+    std::shared_ptr<CookieJar> cookieJar_;
     std::weak_ptr<HttpRequestDelegate> delegate_;
     std::shared_ptr<ResponseCache> cache_;
     std::function<bool(const HttpRequest&)> storableCheck_;
@@ -259,6 +272,7 @@ private:
     std::atomic<bool> detached_{false};
     std::atomic<bool> executing_{false};
     bool usedCache_ = false;
+    bool downloadComplete_ = false;
     std::optional<HttpError> error_;
     std::atomic<uint64_t> bytesRead_{0};
     std::optional<uint64_t> totalLength_;

@@ -17,6 +17,11 @@ using HeaderMap = std::map<std::string, std::string>;
 
 std::optional<std::string> findHeaderIgnoringCase(const HeaderMap& headers, const std::string& name);
 
+// Whether following `location` (a redirect's Location, absolute or
+// relative) from `url` would take an https call off https, to plain http
+// above all, which a redirect is never allowed to do.
+bool redirectDropsTls(const std::string& url, const std::string& location);
+
 // Why a request failed (never "the server said no": any HTTP status is a reply).
 struct HttpError {
     enum class Kind {

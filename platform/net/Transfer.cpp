@@ -1,14 +1,19 @@
 #include "platform/net/Transfer.h"
 
 #include "platform/core/Files.h"
+#include "platform/net/CookieJar.h"
 #include "platform/net/ResponseCache.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <strings.h>
 #include <string_view>
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -18,6 +23,7 @@ namespace fs = std::filesystem;
 using Kind = HttpError::Kind;
 
 constexpr long kMaxRedirects = 5;
+constexpr uint64_t kMaxValidatorBytes = 1024;
 constexpr long kDownloadBufferSize = 256 * 1024;
 // Progress is posted when it moved by a hundredth, or at most this often.
 constexpr float kProgressStep = 0.01f;
@@ -81,6 +87,15 @@ std::optional<ContentRange> parseContentRange(std::string_view text)
             return std::nullopt;
     }
     return range;
+}
+
+// The whole length a 416 gives: "bytes */total".
+std::optional<uint64_t> unsatisfiedTotal(std::string_view text)
+{
+    text = trim(text);
+    if (!startsWithIgnoringCase(text, "bytes */"))
+        return std::nullopt;
+    return parseNumber(text.substr(8));
 }
 
 bool headerIsSafe(const std::string& name, const std::string& value)
@@ -159,8 +174,10 @@ Transfer::~Transfer()
 bool Transfer::begin()
 {
     download_ = !view_->destination_.empty();
-    if (download_)
+    if (download_) {
         temporaryPath_ = view_->effectiveTemporaryPath();
+        validatorPath_ = HttpRequest::resumeValidatorPath(temporaryPath_);
+    }
     if (!isHttpUrl(view_->url_)) {
         fail({Kind::InvalidUrl, "not an http or https address: " + view_->url_, {}});
         return false;
@@ -192,8 +209,11 @@ bool Transfer::setUp()
     }
     curl_easy_setopt(easy_, CURLOPT_URL, view_->url_.c_str());
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    // No redirect takes an https call off https (the header check below
+    // says why; this keeps curl to it as well).
+    bool secure = startsWithIgnoringCase(view_->url_, "https://");
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
@@ -208,6 +228,8 @@ bool Transfer::setUp()
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "PeloraReader/" PELORA_VERSION);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (view_->cookieJar_)
+        view_->cookieJar_->attach(easy_);
 
     long timeoutMs = view_->timeout_ > 0 ? std::max(1L, std::lround(view_->timeout_ * 1000)) : 0L;
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
@@ -274,9 +296,16 @@ void Transfer::addHeaders(bool withBody)
     if (download_ && view_->allowResume_) {
         // Our own Range header rather than curl's resume, which refuses a
         // 200 answer: that one simply starts the file over.
-        auto size = files::fileSize(temporaryPath_);
-        if (size && *size > 0 && add("Range", "bytes=" + std::to_string(*size) + "-", true))
-            requestedOffset_ = *size;
+        uint64_t size = partialFileSize();
+        if (size > 0 && add("Range", "bytes=" + std::to_string(size) + "-", true)) {
+            requestedOffset_ = size;
+            // Only a part of the very file the partial came from may follow it.
+            auto validator = files::fileSize(validatorPath_).value_or(0) <= kMaxValidatorBytes
+                ? files::readFile(validatorPath_)
+                : std::nullopt;
+            if (validator && !validator->empty() && add("If-Range", *validator, true))
+                sentValidator_ = *validator;
+        }
     }
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 }
@@ -389,8 +418,12 @@ bool Transfer::onHeaderLine(std::string line)
     if (text.empty()) {
         if (blockStatus_ < 200)
             return true;  // an interim answer such as 100 Continue
-        bool followed = followRedirects_ && blockStatus_ >= 300 && blockStatus_ < 400 && blockStatus_ != 304
-            && findHeaderIgnoringCase(blockHeaders_, "Location");
+        auto location = findHeaderIgnoringCase(blockHeaders_, "Location");
+        bool followed = followRedirects_ && blockStatus_ >= 300 && blockStatus_ < 400 && blockStatus_ != 304 && location;
+        if (followed && redirectDropsTls(view_->url_, *location)) {
+            failure_ = HttpError{Kind::Other, "a redirect from https to http is refused", {}};
+            return false;
+        }
         if (followed)
             return true;  // curl goes on to the next reply
         return onHeadersDone();
@@ -447,11 +480,20 @@ bool Transfer::onHeadersDone()
     }
     if (download_ && blockStatus_ >= 200 && blockStatus_ < 300 && !openDownloadFile())
         return false;
-    // The partial file cannot be continued (the file on the server shrank,
-    // or it was complete): without it the next attempt starts over instead
-    // of asking for the same range for ever.
-    if (download_ && requestedOffset_ > 0 && blockStatus_ == 416)
-        files::removeRecursively(temporaryPath_);
+    // Nothing is left past the partial file: when the whole file is as long
+    // as the partial, the partial is the file. Otherwise it cannot be
+    // continued (the file on the server shrank): without it the next attempt
+    // starts over instead of asking for the same range for ever.
+    if (download_ && requestedOffset_ > 0 && blockStatus_ == 416) {
+        auto total = unsatisfiedTotal(findHeaderIgnoringCase(blockHeaders_, "Content-Range").value_or(""));
+        if (total && *total == requestedOffset_) {
+            partialIsWhole_ = true;
+            resumed_ = *total;
+            expectedTotal_ = total;
+        } else {
+            dropPartialFile();
+        }
+    }
     emit(TransferEvent::Type::Headers);
     if (resumed_ > 0)
         postProgress(true);
@@ -468,10 +510,17 @@ bool Transfer::openDownloadFile()
         auto range = parseContentRange(contentRange.value_or(""));
         if (range && requestedOffset_ > 0 && range->first == requestedOffset_) {
             append = true;
+            // A server that ignored the If-Range still names the file it sends.
+            std::string current = replyValidator();
+            if (!sentValidator_.empty() && !current.empty() && current != sentValidator_) {
+                dropPartialFile();
+                failure_ = HttpError{Kind::Other, "the file changed on the server", {}};
+                return false;
+            }
         } else if (!range || range->first != 0) {
             // Bytes that belong somewhere else: the partial file cannot be
             // continued with them, so the next attempt starts from nothing.
-            files::removeRecursively(temporaryPath_);
+            dropPartialFile();
             failure_ = HttpError{Kind::Other, "the server answered with another part of the file", {}};
             return false;
         }
@@ -481,13 +530,62 @@ bool Transfer::openDownloadFile()
     auto folder = fs::path(temporaryPath_).parent_path();
     if (!folder.empty())
         files::createDirectories(folder.string());
-    file_ = std::fopen(temporaryPath_.c_str(), append ? "ab" : "wb");
+    // Never through a link planted in the partial file's place.
+    struct stat info {};
+    if (!append && ::lstat(temporaryPath_.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        ::unlink(temporaryPath_.c_str());
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(temporaryPath_.c_str(), flags, 0644);
+    file_ = fd >= 0 ? ::fdopen(fd, append ? "ab" : "wb") : nullptr;
     if (!file_) {
+        if (fd >= 0)
+            ::close(fd);
         failure_ = HttpError{Kind::FileError, "cannot write " + temporaryPath_, {}};
         return false;
     }
+    // Kept once the file has been started over, so that old bytes are
+    // never paired with the new reply's validator.
+    if (!append)
+        keepValidator();
     bodyToFile_ = true;
     return true;
+}
+
+uint64_t Transfer::partialFileSize()
+{
+    struct stat info {};
+    if (::lstat(temporaryPath_.c_str(), &info) != 0)
+        return 0;
+    if (S_ISLNK(info.st_mode)) {
+        dropPartialFile();
+        return 0;
+    }
+    return S_ISREG(info.st_mode) ? uint64_t(info.st_size) : 0;
+}
+
+void Transfer::dropPartialFile()
+{
+    files::removeRecursively(temporaryPath_);  // a link itself, never what it points at
+    ::unlink(validatorPath_.c_str());
+}
+
+std::string Transfer::replyValidator() const
+{
+    auto tag = findHeaderIgnoringCase(blockHeaders_, "ETag");
+    // A weak tag cannot stand in an If-Range.
+    if (tag && !trim(*tag).empty() && !startsWithIgnoringCase(trim(*tag), "W/"))
+        return std::string(trim(*tag));
+    if (auto modified = findHeaderIgnoringCase(blockHeaders_, "Last-Modified"))
+        return std::string(trim(*modified));
+    return {};
+}
+
+void Transfer::keepValidator()
+{
+    std::string validator = replyValidator();
+    if (validator.empty() || validator.size() > kMaxValidatorBytes || !headerIsSafe("If-Range", validator)
+        || !files::writeFileAtomically(validatorPath_, validator, 0600))
+        ::unlink(validatorPath_.c_str());
 }
 
 bool Transfer::onBody(const char* data, size_t size)
@@ -558,13 +656,14 @@ void Transfer::complete(CURLcode result)
         fail({Kind::ConnectionFailure, "no reply", {}});
         return;
     }
-    if (bodyToFile_ && !moveDownloadIntoPlace())
+    bool fileInPlace = bodyToFile_ || partialIsWhole_;
+    if (fileInPlace && !moveDownloadIntoPlace())
         return;
     view_->complete_ = true;
     if (cache_ && !(policy_ & DoNotWriteToCacheCachePolicy))
         cache_->storeResponseForRequest(*view_, view_->maxAge_);
     // A download answered with an error status leaves both files alone.
-    emitEnd(true, !download_ || bodyToFile_);
+    emitEnd(true, !download_ || fileInPlace);
 }
 
 void Transfer::abort(HttpError::Kind kind, const std::string& message)
@@ -613,6 +712,7 @@ bool Transfer::moveDownloadIntoPlace()
         }
         fs::remove(temporaryPath_, error);
     }
+    ::unlink(validatorPath_.c_str());
     return true;
 }
 

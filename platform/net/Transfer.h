@@ -84,6 +84,12 @@ private:
     bool onHeaderLine(std::string line);
     bool onHeadersDone();
     bool openDownloadFile();
+    // The partial file's size; a link planted in its place is removed.
+    uint64_t partialFileSize();
+    void dropPartialFile();
+    // The reply's ETag, else its Last-Modified: what a resume of it sends.
+    std::string replyValidator() const;
+    void keepValidator();
     bool onBody(const char* data, size_t size);
     void postProgress(bool force);
 
@@ -117,6 +123,9 @@ private:
     bool download_ = false;
     bool followRedirects_ = false;
     std::string temporaryPath_;
+    std::string validatorPath_;
+    std::string sentValidator_;  // the If-Range of this resume
+    bool partialIsWhole_ = false;  // a 416 said the partial file is the file
     uint64_t requestedOffset_ = 0;
     std::FILE* file_ = nullptr;
     bool bodyToFile_ = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 
 #include <cmath>
 
@@ -112,6 +113,19 @@ void ActivityIndicatorView::drawRect(DrawingContext& context, const Rect& rect)
         spoke.lineTo({c.x + std::cos(a) * (radius - width / 2), c.y + std::sin(a) * (radius - width / 2)});
         context.stroke(spoke);
     }
+}
+
+void ActivityIndicatorView::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.choiceProperty<Style>("style", {{"whiteLarge", Style::WhiteLarge}, {"white", Style::White}, {"gray", Style::Gray}},
+        [this](Style v) { setStyle(v); });
+    c.property<Color>("color", [this](const Color& v) { setColor(v); });
+    c.property<bool>("hidesWhenStopped", [this](bool v) { setHidesWhenStopped(v); });
+    c.property<bool>("animating", [this](bool v) {
+        if (v)
+            startAnimating();
+    });
 }
 
 }  // namespace platform

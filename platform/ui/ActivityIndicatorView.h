@@ -31,6 +31,7 @@ public:
     void didMoveToWindow() override;
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
 
 private:
     void updateTimer();

@@ -3,6 +3,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
@@ -300,6 +301,26 @@ void Button::drawRect(DrawingContext& context, const Rect& rect)
         cairo_fill(cr);
         cairo_pattern_destroy(glow);
     }
+}
+
+void Button::connectInterface(InterfaceConnections& c)
+{
+    Control::connectInterface(c);
+    c.choiceProperty<Type>("buttonType", {{"custom", Type::Custom}, {"roundedRect", Type::RoundedRect}},
+        [this](Type v) { setButtonType(v); });
+    c.perStateProperty<std::string>("title", [this](const std::string& v, unsigned s) { setTitle(v, s); });
+    c.perStateProperty<Color>("titleColor", [this](const Color& v, unsigned s) { setTitleColor(v, s); });
+    c.perStateProperty<Color>("titleShadowColor", [this](const Color& v, unsigned s) { setTitleShadowColor(v, s); });
+    c.perStateProperty<std::shared_ptr<Image>>("image",
+        [this](const std::shared_ptr<Image>& v, unsigned s) { setImage(v, s); });
+    c.perStateProperty<std::shared_ptr<Image>>("backgroundImage",
+        [this](const std::shared_ptr<Image>& v, unsigned s) { setBackgroundImage(v, s); });
+    c.property<Font>("font", [this](const Font& v) { titleLabel()->setFont(v); });
+    c.property<EdgeInsets>("contentEdgeInsets", [this](const EdgeInsets& v) { setContentEdgeInsets(v); });
+    c.property<EdgeInsets>("titleEdgeInsets", [this](const EdgeInsets& v) { setTitleEdgeInsets(v); });
+    c.property<EdgeInsets>("imageEdgeInsets", [this](const EdgeInsets& v) { setImageEdgeInsets(v); });
+    c.property<bool>("showsTouchWhenHighlighted", [this](bool v) { setShowsTouchWhenHighlighted(v); });
+    c.property<bool>("adjustsImageWhenHighlighted", [this](bool v) { setAdjustsImageWhenHighlighted(v); });
 }
 
 }  // namespace platform

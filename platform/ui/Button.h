@@ -69,6 +69,7 @@ public:
     Rect imageRectForContentRect(const Rect& content) const;
 
     void layoutSubviews() override;
+    void connectInterface(InterfaceConnections& connections) override;
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
     std::string textContent() const override { return currentTitle(); }

@@ -1,5 +1,6 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -197,6 +198,21 @@ void Control::touchesCancelled(const TouchSet& touches, const Event& event)
     touchInside_ = false;
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);
+}
+
+void Control::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.property<bool>("enabled", [this](bool v) { setEnabled(v); });
+    c.property<bool>("selected", [this](bool v) { setSelected(v); });
+    c.choiceProperty<ContentHorizontalAlignment>("contentHorizontalAlignment",
+        {{"center", ContentHorizontalAlignment::Center}, {"left", ContentHorizontalAlignment::Left},
+            {"right", ContentHorizontalAlignment::Right}, {"fill", ContentHorizontalAlignment::Fill}},
+        [this](ContentHorizontalAlignment v) { setContentHorizontalAlignment(v); });
+    c.choiceProperty<ContentVerticalAlignment>("contentVerticalAlignment",
+        {{"center", ContentVerticalAlignment::Center}, {"top", ContentVerticalAlignment::Top},
+            {"bottom", ContentVerticalAlignment::Bottom}, {"fill", ContentVerticalAlignment::Fill}},
+        [this](ContentVerticalAlignment v) { setContentVerticalAlignment(v); });
 }
 
 }  // namespace platform

@@ -117,6 +117,8 @@ public:
         return key;
     }
 
+    void connectInterface(InterfaceConnections& connections) override;
+
 protected:
     // Tracking, for controls that follow the finger (sliders, switches).
     virtual bool beginTracking(const Touch&, const Event&) { return true; }

@@ -1,6 +1,7 @@
 #include "platform/ui/GestureRecognizer.h"
 
 #include "platform/ui/Control.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/View.h"
 
@@ -254,6 +255,13 @@ void GestureRecognizer::sendActions()
         if (t.action)
             t.action(*this);
     }
+}
+
+void GestureRecognizer::connectInterface(InterfaceConnections& c)
+{
+    c.property<bool>("enabled", [this](bool v) { setEnabled(v); });
+    c.property<bool>("cancelsTouchesInView", [this](bool v) { setCancelsTouchesInView(v); });
+    c.property<bool>("delaysTouchesBegan", [this](bool v) { setDelaysTouchesBegan(v); });
 }
 
 }  // namespace platform

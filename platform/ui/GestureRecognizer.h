@@ -12,6 +12,7 @@
 namespace platform {
 
 class GestureRecognizer;
+class InterfaceConnections;
 class TouchDispatcher;
 class View;
 
@@ -78,6 +79,10 @@ public:
 
     // This recogniser acts only once `other` has failed.
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
+
+    // The properties it takes from interface files (recognisers have no
+    // outlets or actions of their own). Subclasses call the base.
+    virtual void connectInterface(InterfaceConnections& connections);
 
     // The centre of its touches (of the last ones, once lifted).
     virtual Point locationInView(const View* view) const;

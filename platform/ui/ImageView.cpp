@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/InterfaceConnections.h"
 
 #include <algorithm>
 
@@ -109,6 +110,14 @@ void ImageView::drawRect(DrawingContext& context, const Rect& rect)
         context.drawDarkened(paint);
     else
         paint();
+}
+
+void ImageView::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.property<std::shared_ptr<Image>>("image", [this](const std::shared_ptr<Image>& v) { setImage(v); });
+    c.property<std::shared_ptr<Image>>("highlightedImage",
+        [this](const std::shared_ptr<Image>& v) { setHighlightedImage(v); });
 }
 
 }  // namespace platform

@@ -27,6 +27,7 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
 
     // Where a picture of `size` goes in `bounds` for `mode`.
     static Rect placement(Size size, const Rect& bounds, ContentMode mode);

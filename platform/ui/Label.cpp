@@ -1,6 +1,7 @@
 #include "platform/ui/Label.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 
 #include <cmath>
 
@@ -149,6 +150,27 @@ void Label::drawRect(DrawingContext& context, const Rect& rect)
     if (shadowColor_ && !shadowColor_->isInvisible())
         shadow = TextShadow{*shadowColor_, shadowOffset_};
     layout_.draw(context, textRect.origin, color, shadow);
+}
+
+void Label::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.property<std::string>("text", [this](const std::string& v) { setText(v); });
+    c.property<Font>("font", [this](const Font& v) { setFont(v); });
+    c.property<Color>("textColor", [this](const Color& v) { setTextColor(v); });
+    c.property<Color>("highlightedTextColor", [this](const Color& v) { setHighlightedTextColor(v); });
+    c.choiceProperty<TextAlignment>("textAlignment", InterfaceValue::textAlignments(), [this](TextAlignment v) { setTextAlignment(v); });
+    c.property<int>("numberOfLines", [this](int v) { setNumberOfLines(v); });
+    c.choiceProperty<LineBreakMode>("lineBreakMode",
+        {{"wordWrap", LineBreakMode::WordWrap}, {"characterWrap", LineBreakMode::CharacterWrap},
+            {"clip", LineBreakMode::Clip}, {"headTruncation", LineBreakMode::HeadTruncation},
+            {"tailTruncation", LineBreakMode::TailTruncation}, {"middleTruncation", LineBreakMode::MiddleTruncation}},
+        [this](LineBreakMode v) { setLineBreakMode(v); });
+    c.property<Color>("shadowColor", [this](const Color& v) { setShadowColor(v); });
+    c.property<Size>("shadowOffset", [this](const Size& v) { setShadowOffset(v); });
+    c.property<bool>("adjustsFontSizeToFitWidth", [this](bool v) { setAdjustsFontSizeToFitWidth(v); });
+    c.property<double>("minimumFontSize", [this](double v) { setMinimumFontSize(v); });
+    c.property<bool>("enabled", [this](bool v) { setEnabled(v); });
 }
 
 }  // namespace platform

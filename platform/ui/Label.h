@@ -48,6 +48,7 @@ public:
     Rect textRectForBounds(const Rect& bounds, int lines) const;
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
     std::string textContent() const override { return text_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 
+#include "platform/ui/InterfaceConnections.h"
+
 #include <cmath>
 
 namespace platform {
@@ -46,5 +48,12 @@ void LongPressGestureRecognizer::touchesEnded(const TouchSet&, const Event&)
 }
 
 void LongPressGestureRecognizer::reset() { timer_.invalidate(); }
+
+void LongPressGestureRecognizer::connectInterface(InterfaceConnections& c)
+{
+    TouchCountGestureRecognizer::connectInterface(c);
+    c.property<double>("minimumPressDuration", [this](double v) { setMinimumPressDuration(v); });
+    c.property<double>("allowableMovement", [this](double v) { setAllowableMovement(v); });
+}
 
 }  // namespace platform

@@ -15,6 +15,8 @@ public:
     double allowableMovement() const { return allowableMovement_; }
     void setAllowableMovement(double d) { allowableMovement_ = d; }
 
+    void connectInterface(InterfaceConnections& connections) override;
+
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesMoved(const TouchSet& touches, const Event& event) override;

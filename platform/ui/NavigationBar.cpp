@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -12,7 +13,8 @@ namespace platform {
 
 namespace {
 
-constexpr TimeInterval kFade = 0.3;
+// As long as the screens' own slide.
+constexpr TimeInterval kSlide = 0.35;
 constexpr double kItemGap = 5;
 const Color kDefaultTint = Color::rgba(0.44, 0.53, 0.64);
 
@@ -104,17 +106,29 @@ NavigationItem* NavigationBar::backItem() const
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool animated)
 {
     auto oldTop = items_.empty() ? nullptr : items_.back();
+    auto contains = [](const std::vector<std::shared_ptr<NavigationItem>>& list, const std::shared_ptr<NavigationItem>& item) {
+        return item && std::find(list.begin(), list.end(), item) != list.end();
+    };
+    auto newTop = items.empty() ? nullptr : items.back();
+    Change change = Change::None;
+    if (animated && oldTop != newTop) {
+        if (contains(items, oldTop) && !contains(items_, newTop))
+            change = Change::Push;
+        else if (contains(items_, newTop) && !contains(items, oldTop))
+            change = Change::Pop;
+        else
+            change = Change::Fade;
+    }
     items_ = std::move(items);
-    auto newTop = items_.empty() ? nullptr : items_.back();
     topObservation_.reset();
     if (newTop) {
         std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
         topObservation_ = newTop->observe([weak] {
             if (auto self = weak.lock())
-                self->showTopItem(false);
+                self->showTopItem(Change::None);
         });
     }
-    showTopItem(animated && oldTop != newTop);
+    showTopItem(change);
 }
 
 std::shared_ptr<Button> NavigationBar::makeBackButton(const std::string& title)
@@ -160,66 +174,106 @@ std::shared_ptr<View> NavigationBar::viewForItemSide(NavigationItem& item, bool 
     return makeBackButton(title.empty() ? "返回" : title);
 }
 
-void NavigationBar::showTopItem(bool animated)
+std::shared_ptr<View> NavigationBar::makeTitleLabel(const std::string& text)
+{
+    auto label = View::create<Label>();
+    label->setBackgroundColor(Color::clearColor());
+    label->setFont(Font::boldSystemFont(20));
+    label->setTextColor(Color::whiteColor());
+    label->setShadowColor(Color::white(0, 0.5));
+    label->setShadowOffset({0, -1});
+    label->setTextAlignment(TextAlignment::Center);
+    label->setText(text);
+    return label;
+}
+
+void NavigationBar::showTopItem(Change change)
 {
     NavigationItem* top = topItem();
-    std::shared_ptr<View> left, title, right;
+    std::shared_ptr<View> next[3];  // left, title, right
     if (top) {
-        left = viewForItemSide(*top, true);
-        right = viewForItemSide(*top, false);
-        title = top->titleView();
-        if (!title) {
-            auto label = View::create<Label>();
-            label->setBackgroundColor(Color::clearColor());
-            label->setFont(Font::boldSystemFont(20));
-            label->setTextColor(Color::whiteColor());
-            label->setShadowColor(Color::white(0, 0.5));
-            label->setShadowOffset({0, -1});
-            label->setTextAlignment(TextAlignment::Center);
-            label->setText(top->title());
-            title = label;
-        }
+        next[0] = viewForItemSide(*top, true);
+        next[1] = top->titleView() ? top->titleView() : makeTitleLabel(top->title());
+        next[2] = viewForItemSide(*top, false);
     }
-    std::vector<std::shared_ptr<View>> gone;
-    for (auto* old : {&left_, &title_, &right_}) {
-        auto& next = old == &left_ ? left : old == &title_ ? title : right;
-        if (*old && *old != next)
-            gone.push_back(*old);
+    std::shared_ptr<View>* slots[3] = {&left_, &title_, &right_};
+    std::vector<std::pair<std::shared_ptr<View>, bool>> gone;  // and whether it slides
+    for (int i = 0; i < 3; ++i) {
+        if (*slots[i] && *slots[i] != next[i])
+            gone.push_back({*slots[i], i < 2});
+        *slots[i] = next[i];
     }
-    left_ = left;
-    title_ = title;
-    right_ = right;
-    for (auto& v : {left_, title_, right_}) {
+    std::vector<std::pair<View*, bool>> entering;
+    for (int i = 0; i < 3; ++i) {
+        const auto& v = next[i];
         if (v && v->superview() != this) {
             addSubview(v);
-            if (animated) {
-                v->setAlpha(0);
-                View::animate(kFade, [v] { v->setAlpha(1); });
-            } else {
-                v->setAlpha(1);
-            }
+            entering.push_back({v.get(), i < 2});
         }
-    }
-    std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
-    for (auto& v : gone) {
-        if (!animated || v->superview() != this) {
-            if (v->superview() == this)
-                v->removeFromSuperview();
-            continue;
-        }
-        View::animate(kFade, [v] { v->setAlpha(0); }, [v, weak](bool) {
-            v->setAlpha(1);
-            auto self = weak.lock();
-            // It may be showing again already (a quick push and pop).
-            bool current = self && (v == self->left_ || v == self->title_ || v == self->right_);
-            if (!current && self && v->superview() == self.get())
-                v->removeFromSuperview();
-        });
     }
     setNeedsLayout();
+    for (auto& [v, slides] : entering)
+        enter(*v, change, slides);
+    for (auto& [v, slides] : gone)
+        leave(v, change, slides);
+}
+
+// Pushing, the titles and left items move left and fade, the new ones
+// coming in from the right; popping, the other way; right items fade in place.
+double NavigationBar::slideDistance(Change change) const
+{
+    double half = bounds().width() / 2;
+    return change == Change::Push ? half : change == Change::Pop ? -half : 0;
+}
+
+void NavigationBar::enter(View& v, Change change, bool slides)
+{
+    v.setTransform(AffineTransform::identity());
+    if (change == Change::None) {
+        v.setAlpha(1);
+        return;
+    }
+    double from = slides ? slideDistance(change) : 0;
+    v.setAlpha(0);
+    v.setTransform(AffineTransform::translation(from, 0));
+    auto keep = v.shared_from_this();
+    View::animate(kSlide, 0, AnimationOptionCurveEaseInOut, [&v] {
+        v.setAlpha(1);
+        v.setTransform(AffineTransform::identity());
+    });
+}
+
+void NavigationBar::leave(const std::shared_ptr<View>& v, Change change, bool slides)
+{
+    if (change == Change::None || v->superview() != this) {
+        if (v->superview() == this)
+            v->removeFromSuperview();
+        return;
+    }
+    double to = slides ? -slideDistance(change) : 0;
+    std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
+    View::animate(kSlide, 0, AnimationOptionCurveEaseInOut, [&] {
+        v->setAlpha(0);
+        v->setTransform(AffineTransform::translation(to, 0));
+    }, [v, weak](bool) {
+        v->setAlpha(1);
+        v->setTransform(AffineTransform::identity());
+        auto self = weak.lock();
+        // It may be showing again already (a quick push and pop).
+        bool current = self && (v == self->left_ || v == self->title_ || v == self->right_);
+        if (!current && self && v->superview() == self.get())
+            v->removeFromSuperview();
+    });
 }
 
 void NavigationBar::layoutSubviews()
+{
+    // The items take their places at once, even inside the screens' own
+    // animation block: only their slide and fade are animated.
+    View::performWithoutAnimation([this] { placeItems(); });
+}
+
+void NavigationBar::placeItems()
 {
     Rect b = bounds();
     double leftEdge = kLeftMargin, rightEdge = b.width() - kRightMargin;
@@ -263,6 +317,12 @@ void NavigationBar::drawRect(DrawingContext& context, const Rect&)
     context.fillRect({b.x(), b.y(), b.width(), 1});
     context.setFillColor(scaled(tint, 0.55));
     context.fillRect({b.x(), b.maxY() - 1, b.width(), 1});
+}
+
+void NavigationBar::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.property<Color>("tintColor", [this](const Color& v) { setTintColor(v); });
 }
 
 }  // namespace platform

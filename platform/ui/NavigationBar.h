@@ -16,8 +16,9 @@ class NavigationItem;
 
 // The 44-point bar over the screens of a navigation controller. It shows
 // the top item: the left item (or a back button naming the item below),
-// the title view (or the title) and the right item, fading from one item
-// to the next when it changes. Its look is drawRect's: a subclass may draw
+// the title view (or the title) and the right item. A push slides the old
+// title and left item towards the left, fading, and the new ones in from
+// the right; a pop the other way; the right items fade in place. Its look is drawRect's: a subclass may draw
 // its own background (the default is a gradient of the tint colour).
 class NavigationBar : public View {
 public:
@@ -43,6 +44,7 @@ public:
     std::function<void()> onBack;
 
     void layoutSubviews() override;
+    void connectInterface(InterfaceConnections& connections) override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
 
     // What shows for the top item now (tests and screens that look for their views).
@@ -51,7 +53,13 @@ public:
     View* rightView() const { return right_.get(); }
 
 private:
-    void showTopItem(bool animated);
+    enum class Change { None, Fade, Push, Pop };
+    void showTopItem(Change change);
+    std::shared_ptr<View> makeTitleLabel(const std::string& text);
+    double slideDistance(Change change) const;
+    void enter(View& view, Change change, bool slides);
+    void leave(const std::shared_ptr<View>& view, Change change, bool slides);
+    void placeItems();
     std::shared_ptr<View> viewForItemSide(NavigationItem& item, bool left);
     std::shared_ptr<Button> makeBackButton(const std::string& title);
     std::shared_ptr<Button> makeItemButton(const std::string& title, std::function<void()> action);

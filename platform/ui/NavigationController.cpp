@@ -210,6 +210,11 @@ void NavigationController::connectInterface(InterfaceConnections& c)
 {
     ViewController::connectInterface(c);
     c.outlet<NavigationBar>("navigationBar", [this](const std::shared_ptr<NavigationBar>& bar) { setNavigationBar(bar); });
+    // The bar of any bar class, as an object of the file.
+    c.objectProperty<NavigationBar>("navigationBar", [this](const std::shared_ptr<NavigationBar>& bar) { setNavigationBar(bar); });
+    c.objectListProperty<ViewController>("viewControllers",
+        [this](const std::vector<std::shared_ptr<ViewController>>& stack) { setViewControllers(stack); });
+    c.property<bool>("navigationBarHidden", [this](bool v) { setNavigationBarHidden(v, false); });
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChildren()

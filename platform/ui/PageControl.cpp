@@ -1,6 +1,7 @@
 #include "platform/ui/PageControl.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -82,6 +83,16 @@ void PageControl::drawRect(DrawingContext& context, const Rect&)
         context.setFillColor(i == current_ ? currentDot_ : dot_);
         context.fillEllipse(dotRect(i));
     }
+}
+
+void PageControl::connectInterface(InterfaceConnections& c)
+{
+    Control::connectInterface(c);
+    c.property<int>("numberOfPages", [this](int v) { setNumberOfPages(v); });
+    c.property<int>("currentPage", [this](int v) { setCurrentPage(v); });
+    c.property<bool>("hidesForSinglePage", [this](bool v) { setHidesForSinglePage(v); });
+    c.property<Color>("pageIndicatorTintColor", [this](const Color& v) { setPageIndicatorTintColor(v); });
+    c.property<Color>("currentPageIndicatorTintColor", [this](const Color& v) { setCurrentPageIndicatorTintColor(v); });
 }
 
 }  // namespace platform

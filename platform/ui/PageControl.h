@@ -32,6 +32,7 @@ public:
 
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
 
 private:
     int pages_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 
@@ -23,10 +24,10 @@ constexpr double kCompleteProgress = 0.35;
 constexpr TimeInterval kShortestFall = 0.12;
 constexpr TimeInterval kFrameInterval = 1.0 / 60;
 
-// The view as it is on screen now, at the screen's scale.
+// The view as it is on screen now, at the scale its window shows it.
 std::shared_ptr<const Image> snapshot(View& view)
 {
-    double scale = Screen::main().scale();
+    double scale = view.window() ? view.window()->frameScale() : Screen::main().scale();
     Size size = view.bounds().size;
     int w = static_cast<int>(std::lround(size.width * scale)), h = static_cast<int>(std::lround(size.height * scale));
     if (w <= 0 || h <= 0)

@@ -1,5 +1,6 @@
 #include "platform/ui/PanGestureRecognizer.h"
 
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/View.h"
 
 #include <cmath>
@@ -114,6 +115,15 @@ void PanGestureRecognizer::reset()
 {
     lastCount_ = 0;
     samples_.clear();
+}
+
+void PanGestureRecognizer::connectInterface(InterfaceConnections& c)
+{
+    GestureRecognizer::connectInterface(c);
+    c.property<int>("minimumNumberOfTouches",
+        [this](int v) { setMinimumNumberOfTouches(static_cast<size_t>(std::max(0, v))); });
+    c.property<int>("maximumNumberOfTouches",
+        [this](int v) { setMaximumNumberOfTouches(static_cast<size_t>(std::max(0, v))); });
 }
 
 }  // namespace platform

@@ -22,6 +22,8 @@ public:
     // Points per second.
     Point velocityInView(const View* view) const;
 
+    void connectInterface(InterfaceConnections& connections) override;
+
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesMoved(const TouchSet& touches, const Event& event) override;

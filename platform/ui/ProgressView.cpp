@@ -1,6 +1,7 @@
 #include "platform/ui/ProgressView.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 
 #include <algorithm>
 
@@ -55,6 +56,14 @@ void ProgressView::drawRect(DrawingContext& context, const Rect& rect)
     context.setFillColor(Color::white(1, 0.25));
     context.fillRect({done.x(), done.y(), done.width(), done.height() / 2});
     context.restore();
+}
+
+void ProgressView::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.property<double>("progress", [this](double v) { setProgress(v); });
+    c.property<Color>("progressTintColor", [this](const Color& v) { setProgressTintColor(v); });
+    c.property<Color>("trackTintColor", [this](const Color& v) { setTrackTintColor(v); });
 }
 
 }  // namespace platform

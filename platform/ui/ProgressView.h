@@ -23,6 +23,7 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
 
 private:
     Style style_;

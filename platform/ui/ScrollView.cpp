@@ -28,6 +28,7 @@ constexpr double kIndicatorWidth = 3;
 constexpr double kIndicatorMargin = 2;
 constexpr double kIndicatorMinimumLength = 7;
 constexpr TimeInterval kZoomBounceDuration = 0.25;
+constexpr double kEndTolerance = 0.5;          // an offset this close to an end is at it
 
 double easeOut(double t) { return 1 - std::pow(1 - std::clamp(t, 0.0, 1.0), 3); }
 
@@ -254,6 +255,26 @@ void ScrollView::connectInterface(InterfaceConnections& c)
 {
     View::connectInterface(c);
     c.outlet<ScrollViewDelegate>("delegate", [this](const std::shared_ptr<ScrollViewDelegate>& d) { setDelegate(d); });
+    // The size and insets before the offset they bound.
+    c.property<Size>("contentSize", [this](const Size& v) { setContentSize(v); });
+    c.property<EdgeInsets>("contentInset", [this](const EdgeInsets& v) { setContentInset(v); });
+    c.property<Point>("contentOffset", [this](const Point& v) { setContentOffset(v); });
+    c.property<bool>("pagingEnabled", [this](bool v) { setPagingEnabled(v); });
+    c.property<bool>("scrollEnabled", [this](bool v) { setScrollEnabled(v); });
+    c.property<bool>("bounces", [this](bool v) { setBounces(v); });
+    c.property<bool>("alwaysBounceVertical", [this](bool v) { setAlwaysBounceVertical(v); });
+    c.property<bool>("alwaysBounceHorizontal", [this](bool v) { setAlwaysBounceHorizontal(v); });
+    c.property<bool>("showsHorizontalScrollIndicator", [this](bool v) { setShowsHorizontalScrollIndicator(v); });
+    c.property<bool>("showsVerticalScrollIndicator", [this](bool v) { setShowsVerticalScrollIndicator(v); });
+    c.property<bool>("directionalLockEnabled", [this](bool v) { setDirectionalLockEnabled(v); });
+    c.property<bool>("delaysContentTouches", [this](bool v) { setDelaysContentTouches(v); });
+    c.property<bool>("canCancelContentTouches", [this](bool v) { setCanCancelContentTouches(v); });
+    c.property<double>("minimumZoomScale", [this](double v) { setMinimumZoomScale(v); });
+    c.property<double>("maximumZoomScale", [this](double v) { setMaximumZoomScale(v); });
+    c.property<bool>("bouncesZoom", [this](bool v) { setBouncesZoom(v); });
+    c.choiceProperty<IndicatorStyle>("indicatorStyle",
+        {{"default", IndicatorStyle::Default}, {"black", IndicatorStyle::Black}, {"white", IndicatorStyle::White}},
+        [this](IndicatorStyle v) { setIndicatorStyle(v); });
 }
 
 PanGestureRecognizer* ScrollView::panGestureRecognizer() const { return pan_.get(); }
@@ -536,67 +557,77 @@ Point ScrollView::pageTarget(Point offset, Point velocity) const
 }
 
 // Plans how the content comes to rest after a finger or a wheel lets go.
-bool ScrollView::settle(Point velocity, bool fromFinger)
+// A paging scroll view's glide to a page, or a reply's wanted offset.
+ScrollView::Axis ScrollView::tweenAxis(double from, double to, double length, TimeInterval now)
 {
-    Point at = contentOffset();
-    Point min = minimumContentOffset(), max = maximumContentOffset();
-    TimeInterval now = currentClock().now();
-    double k = -std::log(decelerationRate_) * 1000;
+    Axis a = Axis::rest(from);
+    if (std::fabs(to - from) < 1e-6)
+        return a;
+    a.mode = Axis::Mode::Tween;
+    a.x0 = from;
+    a.target = to;
+    a.t0 = now;
+    double part = length > 0 ? std::min(1.0, std::fabs(to - from) / length) : 1;
+    a.duration = 0.2 + 0.2 * part;
+    a.done = false;
+    return a;
+}
+
+// A released axis: springs back when past an edge, decelerates from a flick, else rests.
+ScrollView::Axis ScrollView::freeAxis(double x, double v, double lo, double hi, bool scrollable, TimeInterval now) const
+{
+    Axis a = Axis::rest(x);
+    a.min = lo;
+    a.max = hi;
+    a.bounce = bounces_;
+    a.k = -std::log(decelerationRate_) * 1000;
+    if (x < lo || x > hi) {
+        double limit = x < lo ? lo : hi;
+        a.startSpring(limit, x - limit, v, now);
+        a.position = x;
+        return a;
+    }
+    if (!scrollable || std::fabs(v) < kMinimumFlickSpeed)
+        return a;
+    a.mode = Axis::Mode::Free;
+    a.x0 = x;
+    a.v0 = v;
+    a.t0 = now;
+    a.done = false;
+    return a;
+}
+
+std::unique_ptr<ScrollView::Motion> ScrollView::releaseMotion(Point at, Point velocity, Point& target, TimeInterval now) const
+{
     auto motion = std::make_unique<Motion>();
-    Point target = at;
-
-    auto tween = [&](double from, double to, double len) {
-        Axis a = Axis::rest(from);
-        if (std::fabs(to - from) < 1e-6)
-            return a;
-        a.mode = Axis::Mode::Tween;
-        a.x0 = from;
-        a.target = to;
-        a.t0 = now;
-        double part = len > 0 ? std::min(1.0, std::fabs(to - from) / len) : 1;
-        a.duration = 0.2 + 0.2 * part;
-        a.done = false;
-        return a;
-    };
-    auto free = [&](double x, double v, double lo, double hi, bool scrollable) {
-        Axis a = Axis::rest(x);
-        a.min = lo;
-        a.max = hi;
-        a.bounce = bounces_;
-        a.k = k;
-        if (x < lo || x > hi) {
-            double limit = x < lo ? lo : hi;
-            a.startSpring(limit, x - limit, v, now);
-            a.position = x;
-            return a;
-        }
-        if (!scrollable || std::fabs(v) < kMinimumFlickSpeed)
-            return a;
-        a.mode = Axis::Mode::Free;
-        a.x0 = x;
-        a.v0 = v;
-        a.t0 = now;
-        a.done = false;
-        return a;
-    };
-
     bool byX = canScrollHorizontally(), byY = canScrollVertically();
     if (pagingEnabled_) {
         target = pageTarget(at, {byX ? velocity.x : 0, byY ? velocity.y : 0});
-        motion->x = tween(at.x, target.x, bounds().width());
-        motion->y = tween(at.y, target.y, bounds().height());
-    } else {
-        motion->x = free(at.x, byX ? velocity.x : 0, min.x, max.x, byX);
-        motion->y = free(at.y, byY ? velocity.y : 0, min.y, max.y, byY);
-        auto restOf = [&](const Axis& a, double x, double lo, double hi) {
-            if (a.mode == Axis::Mode::Spring)
-                return a.x0;
-            if (a.mode == Axis::Mode::Free)
-                return std::clamp(a.x0 + a.v0 / a.k, lo, hi);
-            return x;
-        };
-        target = {restOf(motion->x, at.x, min.x, max.x), restOf(motion->y, at.y, min.y, max.y)};
+        motion->x = tweenAxis(at.x, target.x, bounds().width(), now);
+        motion->y = tweenAxis(at.y, target.y, bounds().height(), now);
+        return motion;
     }
+    Point min = minimumContentOffset(), max = maximumContentOffset();
+    motion->x = freeAxis(at.x, byX ? velocity.x : 0, min.x, max.x, byX, now);
+    motion->y = freeAxis(at.y, byY ? velocity.y : 0, min.y, max.y, byY, now);
+    // Where the motion comes to rest, for the delegate.
+    auto restOf = [](const Axis& a, double x, double lo, double hi) {
+        if (a.mode == Axis::Mode::Spring)
+            return a.x0;
+        if (a.mode == Axis::Mode::Free)
+            return std::clamp(a.x0 + a.v0 / a.k, lo, hi);
+        return x;
+    };
+    target = {restOf(motion->x, at.x, min.x, max.x), restOf(motion->y, at.y, min.y, max.y)};
+    return motion;
+}
+
+bool ScrollView::settle(Point velocity, bool fromFinger)
+{
+    Point at = contentOffset();
+    TimeInterval now = currentClock().now();
+    Point target = at;
+    auto motion = releaseMotion(at, velocity, target, now);
 
     auto self = shared_from_this();
     auto d = delegate();
@@ -604,8 +635,8 @@ bool ScrollView::settle(Point velocity, bool fromFinger)
         Point wanted = target;
         d->scrollViewWillEndDragging(*this, velocity, wanted);
         if (wanted != target) {
-            motion->x = tween(at.x, wanted.x, bounds().width());
-            motion->y = tween(at.y, wanted.y, bounds().height());
+            motion->x = tweenAxis(at.x, wanted.x, bounds().width(), now);
+            motion->y = tweenAxis(at.y, wanted.y, bounds().height(), now);
         }
     }
     bool moves = motion->x.mode != Axis::Mode::Rest || motion->y.mode != Axis::Mode::Rest;
@@ -652,9 +683,24 @@ bool ScrollView::shouldBeginDrag(Point translation) const
 {
     if (!scrollEnabled_)
         return false;
-    if (std::fabs(translation.x) > std::fabs(translation.y))
-        return canScrollHorizontally();
-    return canScrollVertically();
+    bool horizontal = std::fabs(translation.x) > std::fabs(translation.y);
+    if (!(horizontal ? canScrollHorizontally() : canScrollVertically()))
+        return false;
+    // At its end towards the drag, a scroll view inside another that scrolls
+    // the same way lets that one have the drag: a zoomed page of a pager,
+    // panned to its edge, turns the page.
+    double along = horizontal ? translation.x : translation.y;
+    double offset = horizontal ? contentOffset().x : contentOffset().y;
+    double end = along < 0 ? (horizontal ? maximumContentOffset().x : maximumContentOffset().y)
+                           : (horizontal ? minimumContentOffset().x : minimumContentOffset().y);
+    bool atEnd = along < 0 ? offset >= end - kEndTolerance : offset <= end + kEndTolerance;
+    if (!atEnd)
+        return true;
+    for (const View* up = superview(); up; up = up->superview())
+        if (auto* outer = dynamic_cast<const ScrollView*>(up))
+            if (horizontal ? outer->canScrollHorizontally() : outer->canScrollVertically())
+                return false;
+    return true;
 }
 
 void ScrollView::beginDrag()

@@ -170,6 +170,10 @@ private:
     void beginDrag();
     void endDrag(Point velocity);
     bool settle(Point velocity, bool fromFinger);
+    static Axis tweenAxis(double from, double to, double length, TimeInterval now);
+    Axis freeAxis(double x, double v, double lo, double hi, bool scrollable, TimeInterval now) const;
+    // How the content moves on once let go; `target` is where it comes to rest.
+    std::unique_ptr<Motion> releaseMotion(Point at, Point velocity, Point& target, TimeInterval now) const;
     Point pageTarget(Point offset, Point velocity) const;
     void endWheelSession();
     void applyZoom(double scale, Point anchorInBounds);

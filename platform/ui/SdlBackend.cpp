@@ -2,6 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Device.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace platform {
@@ -39,6 +41,23 @@ SdlBackend::~SdlBackend()
     }
 }
 
+double SdlBackend::chooseWindowScale(double pointsWide, double pointsHigh)
+{
+    // Asked for (the setting window_scale), else the screen's own, made
+    // smaller when the desktop is smaller than the phone.
+    double asked = 0;
+    std::string text = Settings::shared().get("window_scale");
+    if (std::sscanf(text.c_str(), "%lf", &asked) == 1 && asked >= 0.25 && asked <= 4)
+        return asked;
+    double scale = Screen::main().scale();
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 100 && usable.w > 100) {
+        double fit = std::min((usable.h - 40.0) / pointsHigh, (usable.w - 40.0) / pointsWide);
+        scale = std::clamp(fit, 0.25, scale);
+    }
+    return scale;
+}
+
 bool SdlBackend::open(const std::string& title, std::string* error)
 {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
@@ -48,18 +67,11 @@ bool SdlBackend::open(const std::string& title, std::string* error)
         return false;
     }
     Screen& screen = Screen::main();
-    int w = static_cast<int>(std::lround(screen.pixelWidth()));
-    int h = static_cast<int>(std::lround(screen.pixelHeight()));
-    // Shrink to the desktop when the phone's pixels do not fit.
-    SDL_Rect usable;
-    zoom_ = 1;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 100 && usable.w > 100) {
-        double fit = std::min((usable.h - 40.0) / h, (usable.w - 40.0) / w);
-        if (fit < 1)
-            zoom_ = std::max(0.25, fit);
-    }
-    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        static_cast<int>(w * zoom_), static_cast<int>(h * zoom_), SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    double scale = chooseWindowScale(screen.width(), screen.height());
+    int w = static_cast<int>(std::lround(screen.width() * scale));
+    int h = static_cast<int>(std::lround(screen.height() * scale));
+    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdlWindow_) {
         if (error)
             *error = SDL_GetError();
@@ -74,7 +86,12 @@ bool SdlBackend::open(const std::string& title, std::string* error)
             *error = SDL_GetError();
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Frames are drawn at the window's own pixels (more on a high-density
+    // display) and copied one to one, never stretched.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    frameScale_ = ow > 0 ? ow / screen.width() : scale;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_StopTextInput();
     return true;
 }

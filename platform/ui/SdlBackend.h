@@ -22,7 +22,9 @@ struct SDL_KeyboardEvent;
 
 namespace platform {
 
-// A desktop window through SDL2. Fingers on a touch screen are touches
+// A desktop window through SDL2, drawn at its own pixels: the screen's
+// scale, made smaller to fit a smaller desktop (or the setting
+// "window_scale", pixels per point). Fingers on a touch screen are touches
 // where they lie; on a touchpad, two or more fingers are touches about the
 // pointer. The mouse is one finger; with Ctrl (or Alt) held it is two
 // fingers mirrored about the window's centre, for pinching and turning;
@@ -43,6 +45,7 @@ public:
     void detach() override;
     void present(Window& window) override;
     void textInputChanged(bool on, std::optional<Rect> where) override;
+    std::optional<double> frameScale() const override { return frameScale_; }
     // The SDL window (tests post events to it).
     SDL_Window* sdlWindow() const { return sdlWindow_; }
 
@@ -57,6 +60,7 @@ private:
         Timer end;
     };
 
+    static double chooseWindowScale(double pointsWide, double pointsHigh);
     void pump();
     void handle(const SDL_Event& event);
     void handleWindowEvent(const SDL_WindowEvent& event);
@@ -83,7 +87,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
-    double zoom_ = 1;  // window pixels per frame pixel
+    double frameScale_ = 2;  // the window's pixels per point
     Window* window_ = nullptr;
     Timer timer_;
     bool pressed_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -82,6 +83,12 @@ void Slider::setMaximumTrackImage(std::shared_ptr<const Image> image)
 {
     maximumTrackImage_ = std::move(image);
     setNeedsDisplay();
+}
+
+std::shared_ptr<const Image> Slider::thumbImageForState(unsigned state) const
+{
+    auto it = thumbImages_.find(state);
+    return it == thumbImages_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<const Image> Slider::thumbImage() const
@@ -198,6 +205,24 @@ void Slider::drawRect(DrawingContext& context, const Rect&)
     context.setStrokeColor(Color::white(0.55));
     context.setLineWidth(1);
     context.strokeEllipse(knob);
+}
+
+void Slider::connectInterface(InterfaceConnections& c)
+{
+    Control::connectInterface(c);
+    // The range before the value it bounds.
+    c.property<double>("minimumValue", [this](double v) { setMinimumValue(v); });
+    c.property<double>("maximumValue", [this](double v) { setMaximumValue(v); });
+    c.property<double>("value", [this](double v) { setValue(v); });
+    c.property<bool>("continuous", [this](bool v) { setContinuous(v); });
+    c.property<Color>("minimumTrackTintColor", [this](const Color& v) { setMinimumTrackTintColor(v); });
+    c.property<Color>("maximumTrackTintColor", [this](const Color& v) { setMaximumTrackTintColor(v); });
+    c.perStateProperty<std::shared_ptr<Image>>("thumbImage",
+        [this](const std::shared_ptr<Image>& v, unsigned s) { setThumbImage(v, s); });
+    c.property<std::shared_ptr<Image>>("minimumTrackImage",
+        [this](const std::shared_ptr<Image>& v) { setMinimumTrackImage(v); });
+    c.property<std::shared_ptr<Image>>("maximumTrackImage",
+        [this](const std::shared_ptr<Image>& v) { setMaximumTrackImage(v); });
 }
 
 }  // namespace platform

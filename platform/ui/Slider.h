@@ -35,12 +35,16 @@ public:
     void setThumbImage(std::shared_ptr<const Image> image, unsigned state = ControlStateNormal);
     void setMinimumTrackImage(std::shared_ptr<const Image> image);
     void setMaximumTrackImage(std::shared_ptr<const Image> image);
+    std::shared_ptr<const Image> thumbImageForState(unsigned state) const;
+    const std::shared_ptr<const Image>& minimumTrackImage() const { return minimumTrackImage_; }
+    const std::shared_ptr<const Image>& maximumTrackImage() const { return maximumTrackImage_; }
 
     Rect trackRectForBounds(const Rect& bounds) const;
     Rect thumbRectForValue(double value) const;
 
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
 
 protected:
     bool beginTracking(const Touch& touch, const Event& event) override;

@@ -1,5 +1,7 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 
+#include "platform/ui/InterfaceConnections.h"
+
 #include <cmath>
 
 namespace platform {
@@ -50,6 +52,13 @@ void SwipeGestureRecognizer::touchesEnded(const TouchSet&, const Event&)
 {
     if (state() == State::Possible)
         setState(State::Failed);
+}
+
+void SwipeGestureRecognizer::connectInterface(InterfaceConnections& c)
+{
+    TouchCountGestureRecognizer::connectInterface(c);
+    c.flagsProperty("direction", {{"right", Right}, {"left", Left}, {"up", Up}, {"down", Down}},
+        [this](unsigned v) { setDirection(v); });
 }
 
 }  // namespace platform

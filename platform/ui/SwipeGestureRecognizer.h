@@ -13,6 +13,8 @@ public:
     unsigned direction() const { return direction_; }
     void setDirection(unsigned direction) { direction_ = direction; }
 
+    void connectInterface(InterfaceConnections& connections) override;
+
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesMoved(const TouchSet& touches, const Event& event) override;

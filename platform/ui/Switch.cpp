@@ -1,6 +1,7 @@
 #include "platform/ui/Switch.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
@@ -145,6 +146,13 @@ void Switch::drawRect(DrawingContext& context, const Rect&)
     context.restore();
     context.setStrokeColor(Color::white(0.55));
     context.strokeEllipse(inner);
+}
+
+void Switch::connectInterface(InterfaceConnections& c)
+{
+    Control::connectInterface(c);
+    c.property<bool>("on", [this](bool v) { setOn(v); });
+    c.property<Color>("onTintColor", [this](const Color& v) { setOnTintColor(v); });
 }
 
 }  // namespace platform

@@ -27,6 +27,7 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
+    void connectInterface(InterfaceConnections& connections) override;
 
 protected:
     bool beginTracking(const Touch& touch, const Event& event) override;

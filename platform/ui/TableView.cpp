@@ -155,6 +155,25 @@ void TableView::connectInterface(InterfaceConnections& c)
     c.outlet<TableViewDataSource>("dataSource",
         [this](const std::shared_ptr<TableViewDataSource>& d) { setDataSource(d); });
     c.outlet<TableViewDelegate>("delegate", [this](const std::shared_ptr<TableViewDelegate>& d) { setDelegate(d); });
+    // The style first: it sets the table's own background, which a file may then change.
+    c.choiceProperty<Style>("style", {{"plain", Style::Plain}, {"grouped", Style::Grouped}},
+         [this](Style v) { setStyle(v); })
+        .beforeOthers();
+    c.property<double>("rowHeight", [this](double v) { setRowHeight(v); });
+    c.property<double>("sectionHeaderHeight", [this](double v) { setSectionHeaderHeight(v); });
+    c.property<double>("sectionFooterHeight", [this](double v) { setSectionFooterHeight(v); });
+    c.choiceProperty<SeparatorStyle>("separatorStyle",
+        {{"none", SeparatorStyle::None}, {"singleLine", SeparatorStyle::SingleLine},
+            {"singleLineEtched", SeparatorStyle::SingleLineEtched}},
+        [this](SeparatorStyle v) { setSeparatorStyle(v); });
+    c.property<Color>("separatorColor", [this](const Color& v) { setSeparatorColor(v); });
+    c.property<bool>("allowsSelection", [this](bool v) { setAllowsSelection(v); });
+    c.customProperty("backgroundView", [this](const InterfaceValue& v) -> std::optional<std::string> {
+        if (!v.isNull())
+            return std::string("backgroundView takes only null (no background view)");
+        setBackgroundView(nullptr);
+        return std::nullopt;
+    });
 }
 
 void TableView::setRowHeight(double height)

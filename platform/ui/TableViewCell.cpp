@@ -3,6 +3,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SyntheticInput.h"
 
@@ -439,6 +440,35 @@ void TableViewCell::drawOverSubviews(DrawingContext& context, const Rect&)
         context.setFillColor(appearance_.separatorColor);
         context.fillRect({b.x(), b.maxY() - 1, b.width(), 1});
     }
+}
+
+void TableViewCell::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    // The style first: it decides which labels the cell has.
+    c.choiceProperty<Style>("style",
+         {{"default", Style::Default}, {"value1", Style::Value1}, {"value2", Style::Value2},
+             {"subtitle", Style::Subtitle}},
+         [this](Style v) { setStyle(v); })
+        .beforeOthers();
+    c.property<std::string>("reuseIdentifier", [this](const std::string& v) { setReuseIdentifier(v); });
+    c.choiceProperty<SelectionStyle>("selectionStyle",
+        {{"none", SelectionStyle::None}, {"blue", SelectionStyle::Blue}, {"gray", SelectionStyle::Gray}},
+        [this](SelectionStyle v) { setSelectionStyle(v); });
+    c.choiceProperty<AccessoryType>("accessoryType",
+        {{"none", AccessoryType::None}, {"disclosureIndicator", AccessoryType::DisclosureIndicator},
+            {"detailDisclosureButton", AccessoryType::DetailDisclosureButton}, {"checkmark", AccessoryType::Checkmark}},
+        [this](AccessoryType v) { setAccessoryType(v); });
+    c.property<std::string>("text", [this](const std::string& v) { textLabel()->setText(v); });
+    c.customProperty("detailText", [this](const InterfaceValue& v) -> std::optional<std::string> {
+        auto text = v.get<std::string>();
+        if (!text)
+            return v.error();
+        if (!detailTextLabel())
+            return std::string("a cell of the default style has no detail text");
+        detailTextLabel()->setText(*text);
+        return std::nullopt;
+    });
 }
 
 }  // namespace platform

@@ -75,6 +75,7 @@ public:
     void setBackgroundColor(const Color& color) override;
 
     void layoutSubviews() override;
+    void connectInterface(InterfaceConnections& connections) override;
     void drawRect(DrawingContext& context, const Rect& rect) override;
     void drawOverSubviews(DrawingContext& context, const Rect& rect) override;
 

@@ -1,5 +1,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 
+#include "platform/ui/InterfaceConnections.h"
+
 #include <cmath>
 
 namespace platform {
@@ -71,6 +73,12 @@ void TapGestureRecognizer::reset()
     taps_ = 0;
     fingersThisTap_ = 0;
     between_.invalidate();
+}
+
+void TapGestureRecognizer::connectInterface(InterfaceConnections& c)
+{
+    TouchCountGestureRecognizer::connectInterface(c);
+    c.property<int>("taps", [this](int v) { setNumberOfTapsRequired(v); });
 }
 
 }  // namespace platform

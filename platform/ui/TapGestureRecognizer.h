@@ -15,6 +15,8 @@ public:
     bool awaitsMoreTouches() const override;
     bool yieldsToControls() const override { return tapsRequired_ == 1 && touchesRequired() == 1; }
 
+    void connectInterface(InterfaceConnections& connections) override;
+
 protected:
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesMoved(const TouchSet& touches, const Event& event) override;

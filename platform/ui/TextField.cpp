@@ -88,6 +88,24 @@ void TextField::connectInterface(InterfaceConnections& c)
 {
     Control::connectInterface(c);
     c.outlet<TextFieldDelegate>("delegate", [this](const std::shared_ptr<TextFieldDelegate>& d) { setDelegate(d); });
+    c.property<std::string>("text", [this](const std::string& v) { setText(v); });
+    c.property<std::string>("placeholder", [this](const std::string& v) { setPlaceholder(v); });
+    c.property<Font>("font", [this](const Font& v) { setFont(v); });
+    c.property<Color>("textColor", [this](const Color& v) { setTextColor(v); });
+    c.choiceProperty<TextAlignment>("textAlignment", InterfaceValue::textAlignments(),
+        [this](TextAlignment v) { setTextAlignment(v); });
+    c.choiceProperty<BorderStyle>("borderStyle",
+        {{"none", BorderStyle::None}, {"line", BorderStyle::Line}, {"bezel", BorderStyle::Bezel},
+            {"roundedRect", BorderStyle::RoundedRect}},
+        [this](BorderStyle v) { setBorderStyle(v); });
+    c.property<std::shared_ptr<Image>>("background", [this](const std::shared_ptr<Image>& v) { setBackground(v); });
+    c.choiceProperty<ViewMode>("clearButtonMode",
+        {{"never", ViewMode::Never}, {"whileEditing", ViewMode::WhileEditing},
+            {"unlessEditing", ViewMode::UnlessEditing}, {"always", ViewMode::Always}},
+        [this](ViewMode v) { setClearButtonMode(v); });
+    c.property<bool>("clearsOnBeginEditing", [this](bool v) { setClearsOnBeginEditing(v); });
+    c.property<bool>("secureTextEntry", [this](bool v) { setSecureTextEntry(v); });
+    connectTextInputTraits(c);
 }
 
 // --- Editing --------------------------------------------------------------------

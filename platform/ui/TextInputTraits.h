@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class InterfaceConnections;
+
 // What the return key of the on-screen keyboard says.
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 // Kept for the screens that choose one; the keyboard shows letters for all.
@@ -25,6 +27,8 @@ public:
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
     KeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+    // The traits' properties for interface files (the field's or view's connectInterface calls it).
+    void connectTextInputTraits(InterfaceConnections& connections);
 
 private:
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;

@@ -104,6 +104,18 @@ void TextView::connectInterface(InterfaceConnections& c)
 {
     ScrollView::connectInterface(c);
     c.outlet<TextViewDelegate>("delegate", [this](const std::shared_ptr<TextViewDelegate>& d) { setDelegate(d); });
+    c.property<std::string>("text", [this](const std::string& v) { setText(v); });
+    c.property<Font>("font", [this](const Font& v) { setFont(v); });
+    c.property<Color>("textColor", [this](const Color& v) { setTextColor(v); });
+    c.choiceProperty<TextAlignment>("textAlignment", InterfaceValue::textAlignments(),
+        [this](TextAlignment v) { setTextAlignment(v); });
+    c.property<bool>("editable", [this](bool v) { setEditable(v); });
+    c.flagsProperty("dataDetectorTypes",
+        {{"none", DataDetectorTypeNone}, {"phoneNumber", DataDetectorTypePhoneNumber}, {"link", DataDetectorTypeLink},
+            {"address", DataDetectorTypeAddress}, {"calendarEvent", DataDetectorTypeCalendarEvent},
+            {"all", DataDetectorTypeAll}},
+        [this](unsigned v) { setDataDetectorTypes(v); });
+    connectTextInputTraits(c);
 }
 
 void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate)

@@ -12,6 +12,7 @@ class TouchCountGestureRecognizer : public GestureRecognizer {
 public:
     int numberOfTouchesRequired() const { return touchesRequired_; }
     void setNumberOfTouchesRequired(int n) { touchesRequired_ = std::max(1, n); }
+    void connectInterface(InterfaceConnections& connections) override;
 
 protected:
     size_t touchesRequired() const { return static_cast<size_t>(touchesRequired_); }

@@ -16,6 +16,9 @@ constexpr double kMultipleTapDistance = 30;
 
 bool done(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled; }
 
+// The order each event's touches are delivered in.
+constexpr TouchPhase kPhases[4] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled};
+
 // The touches grouped by their view, in the order the views first appear;
 // touches whose view has gone are dropped.
 std::vector<std::pair<std::shared_ptr<View>, TouchSet>> byView(const TouchSet& touches)
@@ -61,85 +64,102 @@ void TouchDispatcher::handle(const std::vector<TouchInput>& inputs)
     window_.layoutTree();
     auto windowKeep = std::static_pointer_cast<View>(window_.shared_from_this());
     TimeInterval now = currentClock().now();
-    TouchSet byPhase[4];  // began, moved, ended, cancelled
+    PhaseSets sets;
     for (const auto& input : inputs) {
-        auto found = touches_.find(input.id);
-        if (input.phase == TouchPhase::Began) {
-            if (found != touches_.end())
-                continue;
-            double distance = std::hypot(input.location.x - lastTapLocation_.x, input.location.y - lastTapLocation_.y);
-            int tapCount = (now - lastTapTime_ <= kMultipleTapInterval && distance <= kMultipleTapDistance)
-                ? lastTapCount_ + 1
-                : 1;
-            auto touch = std::make_shared<Touch>(input.id, &window_, input.location, now, tapCount);
-            Event probe(Event::Type::Touches, now, {touch});
-            View* hit = window_.hitTest(input.location, &probe);
-            if (hit) {
-                auto hitView = std::static_pointer_cast<View>(hit->shared_from_this());
-                touch->setView(hitView);
-                for (View* v = hit; v; v = v->superview()) {
-                    for (const auto& recognizer : std::vector(v->gestureRecognizers())) {
-                        if (!recognizer->isEnabled())
-                            continue;
-                        if (auto d = recognizer->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*recognizer, *touch))
-                            continue;
-                        recognizer->setDispatcher(this);
-                        recognizer->attachTouch(touch);
-                        touch->recognizers.push_back(recognizer);
-                        bool known = std::any_of(live_.begin(), live_.end(),
-                            [&](const auto& w) { return w.lock() == recognizer; });
-                        if (!known)
-                            live_.push_back(recognizer);
-                    }
-                }
-            }
-            touches_[input.id] = touch;
-            byPhase[0].push_back(touch);
-            continue;
-        }
-        if (found == touches_.end())
-            continue;
-        auto& touch = found->second;
-        touch->moveTo(input.location, now, input.phase);
-        if (input.phase == TouchPhase::Moved || input.phase == TouchPhase::Stationary)
-            byPhase[1].push_back(touch);
-        else if (input.phase == TouchPhase::Ended)
-            byPhase[2].push_back(touch);
+        if (input.phase == TouchPhase::Began)
+            beginTouch(input, now, sets);
         else
-            byPhase[3].push_back(touch);
+            moveTouch(input, now, sets);
     }
-
     TouchSet all;
     for (const auto& [id, touch] : touches_)
         all.push_back(touch);
     Event event(Event::Type::Touches, now, all);
-    static constexpr TouchPhase phases[4] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
-        TouchPhase::Cancelled};
 
     // Recognisers see each event before the views do.
-    for (int p = 0; p < 4; ++p) {
-        if (byPhase[p].empty())
-            continue;
-        for (const auto& recognizer : liveRecognizers()) {
-            TouchSet mine;
-            for (const auto& touch : byPhase[p]) {
-                const auto& theirs = recognizer->touches();
-                if (std::find(theirs.begin(), theirs.end(), touch) != theirs.end())
-                    mine.push_back(touch);
-            }
-            if (!mine.empty())
-                recognizer->deliver(mine, event, phases[p]);
+    for (size_t p = 0; p < sets.size(); ++p)
+        if (!sets[p].empty())
+            deliverToRecognizers(sets[p], event, kPhases[p]);
+    for (size_t p = 0; p < sets.size(); ++p)
+        if (!sets[p].empty())
+            deliverToViews(sets[p], event, kPhases[p]);
+    endLiftedTouches(sets, now);
+    if (touches_.empty())
+        settle();
+}
+
+void TouchDispatcher::beginTouch(const TouchInput& input, TimeInterval now, PhaseSets& sets)
+{
+    if (touches_.count(input.id))
+        return;
+    double distance = std::hypot(input.location.x - lastTapLocation_.x, input.location.y - lastTapLocation_.y);
+    int tapCount =
+        (now - lastTapTime_ <= kMultipleTapInterval && distance <= kMultipleTapDistance) ? lastTapCount_ + 1 : 1;
+    auto touch = std::make_shared<Touch>(input.id, &window_, input.location, now, tapCount);
+    Event probe(Event::Type::Touches, now, {touch});
+    if (View* hit = window_.hitTest(input.location, &probe)) {
+        touch->setView(std::static_pointer_cast<View>(hit->shared_from_this()));
+        attachRecognizers(touch, *hit);
+    }
+    touches_[input.id] = touch;
+    sets[0].push_back(touch);
+}
+
+// The recognisers of the touched view and its ancestors that take the touch.
+void TouchDispatcher::attachRecognizers(const std::shared_ptr<Touch>& touch, View& hit)
+{
+    for (View* v = &hit; v; v = v->superview()) {
+        for (const auto& recognizer : std::vector(v->gestureRecognizers())) {
+            if (!recognizer->isEnabled())
+                continue;
+            if (auto d = recognizer->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*recognizer, *touch))
+                continue;
+            recognizer->setDispatcher(this);
+            recognizer->attachTouch(touch);
+            touch->recognizers.push_back(recognizer);
+            bool known = std::any_of(live_.begin(), live_.end(), [&](const auto& w) { return w.lock() == recognizer; });
+            if (!known)
+                live_.push_back(recognizer);
         }
     }
-    for (int p = 0; p < 4; ++p)
-        if (!byPhase[p].empty())
-            deliverToViews(byPhase[p], event, phases[p]);
-    // Lifted fingers are done with their views.
-    for (int p = 2; p < 4; ++p)
-        for (const auto& touch : byPhase[p])
-            touch->cancelledForView = true;
+}
 
-    for (const auto& touch : byPhase[2]) {
+void TouchDispatcher::moveTouch(const TouchInput& input, TimeInterval now, PhaseSets& sets)
+{
+    auto found = touches_.find(input.id);
+    if (found == touches_.end())
+        return;
+    auto& touch = found->second;
+    touch->moveTo(input.location, now, input.phase);
+    if (input.phase == TouchPhase::Moved || input.phase == TouchPhase::Stationary)
+        sets[1].push_back(touch);
+    else if (input.phase == TouchPhase::Ended)
+        sets[2].push_back(touch);
+    else
+        sets[3].push_back(touch);
+}
+
+void TouchDispatcher::deliverToRecognizers(const TouchSet& touches, const Event& event, TouchPhase phase)
+{
+    for (const auto& recognizer : liveRecognizers()) {
+        TouchSet mine;
+        const auto& theirs = recognizer->touches();
+        for (const auto& touch : touches)
+            if (std::find(theirs.begin(), theirs.end(), touch) != theirs.end())
+                mine.push_back(touch);
+        if (!mine.empty())
+            recognizer->deliver(mine, event, phase);
+    }
+}
+
+// Lifted fingers are done with their views; the last lifted one counts for
+// the next tap's count.
+void TouchDispatcher::endLiftedTouches(const PhaseSets& sets, TimeInterval now)
+{
+    for (size_t p = 2; p < sets.size(); ++p)
+        for (const auto& touch : sets[p])
+            touch->cancelledForView = true;
+    for (const auto& touch : sets[2]) {
         lastTapLocation_ = touch->windowLocation();
         lastTapTime_ = now;
         lastTapCount_ = touch->tapCount();
@@ -150,8 +170,6 @@ void TouchDispatcher::handle(const std::vector<TouchInput>& inputs)
         else
             ++it;
     }
-    if (touches_.empty())
-        settle();
 }
 
 void TouchDispatcher::deliverToViews(const TouchSet& touches, const Event& event, TouchPhase phase)

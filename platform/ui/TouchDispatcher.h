@@ -2,6 +2,7 @@
 
 #include "platform/ui/Touch.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,6 +33,13 @@ public:
     void recognizerFailed(GestureRecognizer& recognizer);
 
 private:
+    // An event's touches by phase: began, moved, ended, cancelled.
+    using PhaseSets = std::array<TouchSet, 4>;
+    void beginTouch(const TouchInput& input, TimeInterval now, PhaseSets& sets);
+    void attachRecognizers(const std::shared_ptr<Touch>& touch, View& hit);
+    void moveTouch(const TouchInput& input, TimeInterval now, PhaseSets& sets);
+    void deliverToRecognizers(const TouchSet& touches, const Event& event, TouchPhase phase);
+    void endLiftedTouches(const PhaseSets& sets, TimeInterval now);
     void deliverToViews(const TouchSet& touches, const Event& event, TouchPhase phase);
     void cancelForViews(const TouchSet& touches, const Event& event);
     void settle();

@@ -1,7 +1,9 @@
 #include "platform/ui/View.h"
 
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -233,6 +235,7 @@ void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, s
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this || isDescendantOf(view.get()))
         return;
     attach(view, index);
@@ -327,6 +330,7 @@ void View::exchangeSubviews(size_t first, size_t second)
 
 void View::removeFromSuperview()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!superview_)
         return;
     // The superview may hold the last reference: stay alive until we return.
@@ -377,6 +381,7 @@ void View::setWindowRecursively(Window* window)
 
 void View::setNeedsLayout()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     needsLayout_ = true;
     changed();
 }
@@ -408,7 +413,11 @@ void View::changed()
         window_->setNeedsDisplayInWindow();
 }
 
-void View::setNeedsDisplay() { changed(); }
+void View::setNeedsDisplay()
+{
+    PELORA_ASSERT_MAIN_THREAD();
+    changed();
+}
 
 void View::drawRect(DrawingContext&, const Rect&) {}
 
@@ -703,6 +712,17 @@ void View::animate(TimeInterval duration, TimeInterval delay, AnimationOptions o
 void View::setAnimationsEnabled(bool enabled) { Animator::shared().setEnabled(enabled); }
 bool View::areAnimationsEnabled() { return Animator::shared().enabled(); }
 
+void View::performWithoutAnimation(const std::function<void()>& changes)
+{
+    bool was = areAnimationsEnabled();
+    setAnimationsEnabled(false);
+    struct Restore {
+        bool on;
+        ~Restore() { setAnimationsEnabled(on); }
+    } restore{was};
+    changes();
+}
+
 void View::animateChange(AnimatedProperty property, const AnimatedValue& from, const AnimatedValue& to)
 {
     if (Animator::shared().isRecording())
@@ -803,5 +823,37 @@ Transform3D Layer::transform() const { return Transform3D::fromAffine(view_.tran
 void Layer::setTransform(const Transform3D& t) { view_.setTransform(t.affine()); }
 double Layer::opacity() const { return view_.alpha(); }
 void Layer::setOpacity(double o) { view_.setAlpha(o); }
+
+void View::connectInterface(InterfaceConnections& c)
+{
+    Responder::connectInterface(c);
+    c.property<Color>("backgroundColor", [this](const Color& v) { setBackgroundColor(v); });
+    c.property<int>("tag", [this](int v) { setTag(v); });
+    c.property<bool>("hidden", [this](bool v) { setHidden(v); });
+    c.property<double>("alpha", [this](double v) { setAlpha(v); });
+    c.property<bool>("opaque", [this](bool v) { setOpaque(v); });
+    c.property<bool>("clipsToBounds", [this](bool v) { setClipsToBounds(v); });
+    c.property<bool>("userInteractionEnabled", [this](bool v) { setUserInteractionEnabled(v); });
+    c.property<bool>("multipleTouchEnabled", [this](bool v) { setMultipleTouchEnabled(v); });
+    c.flagsProperty("autoresizing",
+        {{"none", AutoresizingNone}, {"flexibleLeftMargin", AutoresizingFlexibleLeftMargin},
+            {"flexibleWidth", AutoresizingFlexibleWidth}, {"flexibleRightMargin", AutoresizingFlexibleRightMargin},
+            {"flexibleTopMargin", AutoresizingFlexibleTopMargin}, {"flexibleHeight", AutoresizingFlexibleHeight},
+            {"flexibleBottomMargin", AutoresizingFlexibleBottomMargin}},
+        [this](unsigned v) { setAutoresizingMask(v); }, true);
+    c.property<bool>("autoresizesSubviews", [this](bool v) { setAutoresizesSubviews(v); });
+    c.property<Rect>("contentStretch", [this](const Rect& v) { setContentStretch(v); });
+    c.property<double>("cornerRadius", [this](double v) { layer().setCornerRadius(v); });
+    c.property<double>("borderWidth", [this](double v) { layer().setBorderWidth(v); });
+    c.property<Color>("borderColor", [this](const Color& v) { layer().setBorderColor(v); });
+    c.choiceProperty<ContentMode>("contentMode",
+        {{"scaleToFill", ContentMode::ScaleToFill}, {"scaleAspectFit", ContentMode::ScaleAspectFit},
+            {"scaleAspectFill", ContentMode::ScaleAspectFill}, {"redraw", ContentMode::Redraw},
+            {"center", ContentMode::Center}, {"top", ContentMode::Top}, {"bottom", ContentMode::Bottom},
+            {"left", ContentMode::Left}, {"right", ContentMode::Right}, {"topLeft", ContentMode::TopLeft},
+            {"topRight", ContentMode::TopRight}, {"bottomLeft", ContentMode::BottomLeft},
+            {"bottomRight", ContentMode::BottomRight}},
+        [this](ContentMode v) { setContentMode(v); });
+}
 
 }  // namespace platform

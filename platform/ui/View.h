@@ -151,6 +151,8 @@ public:
     // Runs layoutSubviews where asked, for this view and below.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
+    // The properties every view takes from interface files.
+    void connectInterface(InterfaceConnections& connections) override;
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
 
@@ -202,6 +204,8 @@ public:
         const std::function<void()>& animations, std::function<void(bool finished)> completion = {});
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
+    // Runs `changes` as plain changes, even inside an animation block.
+    static void performWithoutAnimation(const std::function<void()>& changes);
     // What is on screen during an animation (the model value otherwise).
     Point presentationCenter() const;
     Rect presentationBounds() const;

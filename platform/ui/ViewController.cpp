@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
@@ -59,6 +60,7 @@ void ViewController::initWithNibName(const std::string& nibName) { nibName_ = ni
 
 const std::shared_ptr<View>& ViewController::view()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!view_ && !loadingView_) {
         auto keep = shared_from_this();
         loadingView_ = true;
@@ -100,7 +102,11 @@ void ViewController::loadView()
 
 void ViewController::connectInterface(InterfaceConnections& c)
 {
+    Responder::connectInterface(c);
     c.outlet<View>("view", [this](const std::shared_ptr<View>& v) { setView(v); });
+    c.property<std::string>("title", [this](const std::string& v) { setTitle(v); });
+    c.property<bool>("hidesBottomBarWhenPushed", [this](bool v) { setHidesBottomBarWhenPushed(v); });
+    c.property<bool>("wantsFullScreenLayout", [this](bool v) { setWantsFullScreenLayout(v); });
 }
 
 void ViewController::setTitle(const std::string& title)

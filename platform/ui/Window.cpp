@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/graphics/Image.h"
@@ -117,12 +118,14 @@ Rect Window::applicationFrame() const
 
 void Window::sendTouches(const std::vector<TouchInput>& touches)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     dispatcher_->handle(touches);
 }
 
 bool Window::sendWheel(const WheelEvent& event)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     layoutTree();
     Event probe(Event::Type::Wheel, currentClock().now());
@@ -135,6 +138,7 @@ bool Window::sendWheel(const WheelEvent& event)
 
 void Window::sendText(const std::string& text)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     Responder* first = firstResponder();
     if (!first || text.empty())
         return;
@@ -144,6 +148,7 @@ void Window::sendText(const std::string& text)
 
 void Window::sendMarkedText(const std::string& text, int cursor)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     Responder* first = firstResponder();
     if (!first)
         return;
@@ -153,6 +158,7 @@ void Window::sendMarkedText(const std::string& text, int cursor)
 
 void Window::sendKey(Key key)
 {
+    PELORA_ASSERT_MAIN_THREAD();
     Responder* first = firstResponder();
     if (!first)
         return;
@@ -191,6 +197,12 @@ void Window::setFirstResponder(Responder* responder)
 // --- Drawing ----------------------------------------------------------------------
 
 double Window::scale() const { return Screen::main().scale(); }
+
+double Window::frameScale() const
+{
+    auto shown = backend_ ? backend_->frameScale() : std::nullopt;
+    return shown.value_or(scale());
+}
 
 void Window::layoutTree()
 {
@@ -277,9 +289,8 @@ void Window::drawStatusBar(DrawingContext& context)
     drawBattery(context, bar.width() - 7);
 }
 
-void Window::renderInto(cairo_surface_t* surface)
+void Window::renderInto(cairo_surface_t* surface, double s)
 {
-    double s = scale();
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -300,7 +311,7 @@ std::shared_ptr<Image> Window::renderImage()
     int w = static_cast<int>(std::lround(bounds().width() * s));
     int h = static_cast<int>(std::lround(bounds().height() * s));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
-    renderInto(surface);
+    renderInto(surface, s);
     auto image = Image::fromSurface(surface, s);
     cairo_surface_destroy(surface);
     return image;
@@ -314,11 +325,12 @@ bool Window::writePng(const std::string& path)
 
 bool Window::displayIfNeeded()
 {
+    PELORA_ASSERT_MAIN_THREAD();
     if (!dirty_)
         return false;
     layoutTree();
     dirty_ = false;
-    double s = scale();
+    double s = frameScale();
     int w = static_cast<int>(std::lround(bounds().width() * s));
     int h = static_cast<int>(std::lround(bounds().height() * s));
     if (w <= 0 || h <= 0)
@@ -328,7 +340,7 @@ bool Window::displayIfNeeded()
             cairo_surface_destroy(frame_);
         frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     }
-    renderInto(frame_);
+    renderInto(frame_, s);
     if (backend_)
         backend_->present(*this);
     return true;

@@ -88,9 +88,13 @@ public:
     // Draws into the window's own frame buffer when something changed and
     // hands it to the back end. Answers whether it drew.
     bool displayIfNeeded();
-    // The last frame drawn by displayIfNeeded (an ARGB32 surface).
+    // The last frame drawn by displayIfNeeded (an ARGB32 surface), at frameScale().
     cairo_surface_t* frameBuffer() const { return frame_; }
+    // The screen's scale: pictures and renderImage() use it.
     double scale() const;
+    // The pixels per point of the frames the back end shows: its own (an SDL
+    // window on a smaller desktop draws at 1.5, say), else scale().
+    double frameScale() const;
 
     WindowBackend* backend() const { return backend_.get(); }
     void setBackend(std::unique_ptr<WindowBackend> backend);
@@ -101,7 +105,7 @@ public:
 private:
     void drawStatusBar(DrawingContext& context);
     bool needsLayoutAnywhere() const;
-    void renderInto(cairo_surface_t* surface);
+    void renderInto(cairo_surface_t* surface, double scale);
 
     std::unique_ptr<TouchDispatcher> dispatcher_;
     std::unique_ptr<WindowBackend> backend_;

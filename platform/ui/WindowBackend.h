@@ -21,6 +21,8 @@ public:
     virtual void detach() {}
     // A new frame is in window.frameBuffer().
     virtual void present(Window& window) = 0;
+    // The pixels per point it shows frames at; none: the screen's scale.
+    virtual std::optional<double> frameScale() const { return std::nullopt; }
     // The first responder started or stopped taking typed text.
     virtual void textInputChanged(bool /*on*/, std::optional<Rect> /*where*/) {}
 

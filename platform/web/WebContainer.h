@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 
 #include <cairo.h>
 #include <litehtml.h>

@@ -1,6 +1,7 @@
 #include "platform/web/WebDocument.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/web/HtmlCounts.h"
 #include "platform/web/WebFont.h"
 #include "platform/web/WebResources.h"
 #include "platform/web/WebStyleSheet.h"
@@ -130,7 +131,7 @@ bool WebFormField::isTextEntry() const
 }
 
 WebDocument::WebDocument(std::string html, Url url, WebResources& resources, std::string bodyStyle)
-    : html_(std::move(html))
+    : html_(boundHtmlCounts(std::move(html)))
     , url_(std::move(url))
     , resources_(&resources)
     , container_(resources, url_)

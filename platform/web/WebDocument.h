@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/web/UrlRequest.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebContainer.h"
 #include "platform/web/WebScript.h"
 
@@ -77,6 +77,7 @@ public:
     WebDocument(const WebDocument&) = delete;
     WebDocument& operator=(const WebDocument&) = delete;
 
+    // The page as litehtml read it: its table spans bounded.
     const std::string& html() const { return html_; }
     const Url& url() const { return url_; }
     const Url& baseUrl() const { return container_.baseUrl(); }

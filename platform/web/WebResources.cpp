@@ -89,8 +89,7 @@ void WebResources::request(const Url& url, bool isImage)
     }
     entry.request = HttpRequest::create(key);
     entry.request->setTimeOutSeconds(timeout);
-    if (auto cookies = CookieStore::shared().cookieHeaderForUrl(url))
-        entry.request->addRequestHeader("Cookie", *cookies);
+    entry.request->setCookieJar(CookieStore::shared().jar());
     entry.request->setDelegate(link_);
     entry.request->startAsynchronous();
 }
@@ -210,9 +209,6 @@ void WebResources::settle(HttpRequest& request, bool ok)
     if (found == entries_.end() || found->second.request.get() != &request)
         return;
     Entry& entry = found->second;
-    if (auto url = Url::parse(request.url()))
-        if (auto setCookie = request.responseHeader("Set-Cookie"))
-            CookieStore::shared().setCookiesFromHeader(*url, *setCookie);
     if (!ok) {
         entry.state = State::Failed;
     } else if (entry.isImage) {

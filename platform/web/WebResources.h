@@ -2,7 +2,7 @@
 
 #include "platform/net/HttpRequest.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 
 #include <cstdint>
 #include <functional>

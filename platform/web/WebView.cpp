@@ -3,11 +3,12 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/CookieStore.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebDocumentView.h"
 #include "platform/web/WebElements.h"
@@ -293,7 +294,6 @@ bool WebView::shouldStart(const UrlRequest& request, WebViewNavigationType type)
 
 void WebView::send(const UrlRequest& request)
 {
-    auto url = Url::parse(request.url);
     auto http = HttpRequest::create(request.url);
     http->setShouldFollowRedirects(false);
     http->setTimeOutSeconds(request.timeoutInterval);
@@ -304,9 +304,7 @@ void WebView::send(const UrlRequest& request)
         else
             http->addRequestHeader(name, value);
     }
-    if (url)
-        if (auto cookies = CookieStore::shared().cookieHeaderForUrl(*url))
-            http->addRequestHeader("Cookie", *cookies);
+    http->setCookieJar(CookieStore::shared().jar());
     std::string method = request.httpMethod.empty() ? "GET" : request.httpMethod;
     if (method != "GET" && method != "HEAD") {
         http->setPostBody(request.httpBody, contentType.empty() ? "application/x-www-form-urlencoded" : contentType);
@@ -338,9 +336,6 @@ void WebView::requestFinished(HttpRequest& http)
     auto keep = sharedAs<WebView>();
     uint64_t id = load_->id;
     auto url = Url::parse(load_->request.url);
-    if (url)
-        if (auto setCookie = http.responseHeader("Set-Cookie"))
-            CookieStore::shared().setCookiesFromHeader(*url, *setCookie);
     int status = http.responseStatusCode();
     auto location = http.responseHeader("Location");
     bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && location;
@@ -864,6 +859,13 @@ void WebView::submit(int field)
 }
 
 std::string WebView::pageTitle() const { return document_ ? document_->title() : std::string(); }
+
+void WebView::connectInterface(InterfaceConnections& c)
+{
+    View::connectInterface(c);
+    c.outlet<WebViewDelegate>("delegate", [this](const std::shared_ptr<WebViewDelegate>& d) { setDelegate(d); });
+    c.property<bool>("scalesPageToFit", [this](bool v) { setScalesPageToFit(v); });
+}
 
 void WebView::clearCookies() { CookieStore::shared().clear(); }
 

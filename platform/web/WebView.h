@@ -61,7 +61,7 @@ struct WebScriptResult {
 
 // A view that shows web pages: HTML text with a base address, or pages
 // loaded over HTTP (redirects followed here, hop by hop, each one shown to
-// the delegate; cookies kept in CookieStore::shared()). Pages are laid out
+// the delegate; cookies kept by curl in CookieStore::shared()). Pages are laid out
 // by litehtml and drawn with cairo and pango; only the part in view is
 // drawn. A long page shows its first part at once while the whole page is
 // built and laid out on a worker thread, so that the main loop never waits
@@ -137,6 +137,8 @@ public:
 
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
+    // Interface files: the outlet "delegate" and the property "scalesPageToFit".
+    void connectInterface(InterfaceConnections& connections) override;
 
     // Forgets every cookie of the web views.
     static void clearCookies();

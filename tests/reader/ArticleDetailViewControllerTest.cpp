@@ -7,6 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDocument.h"
@@ -22,6 +23,7 @@
 #include "store/FavouriteDao.h"
 #include "store/MagezineDao.h"
 #include "store/SettingsFiles.h"
+#include "storefront/SetFontView.h"
 #include "tests/reader/ReaderTestSupport.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/UiTestSupport.h"
@@ -363,13 +365,13 @@ TEST_F(ArticleDetailTest, InFavouritesModeTheSwipesStopAtBothEndsAndBackGoesToTh
     writeFiveArticles();
     writeIssue(kOtherIssue, kOtherIssueName, {{"201", "另一期的文章", 0}});
     // Two favourites of two issues, as the favourites page hands them over.
-    std::vector<ArticleRecord> favourites = {{{"aid", "103"}, {"title", "第三篇"}, {"magid", std::to_string(kIssue)}},
-        {{"aid", "201"}, {"title", "另一期的文章"}, {"magid", std::to_string(kOtherIssue)}}};
+    std::vector<CatalogPicModel> favourites = {{"103", std::to_string(kIssue), "第三篇", std::nullopt},
+        {"201", std::to_string(kOtherIssue), "另一期的文章", std::nullopt}};
     auto article = platform::ViewController::create<ArticleDetailViewController>("ArticleDetailViewController",
         IssueFiles::issueFolder(kIssue), kIssue, 103u, std::string("第三篇"));
     article->setFavorArticleInfoArray(favourites);
     article->setFavorPathStringArray({IssueFiles::issueFolder(kIssue), IssueFiles::issueFolder(kOtherIssue)});
-    article->setArticleInfoArray(ArticleListReader::readIssue(kIssue).entries);
+    article->setArticleInfoArray(sequence(kIssue));
     article->setPathStringArray(std::vector<std::string>(5, IssueFiles::issueFolder(kIssue)));
     article->setIsFavorView(true);
     article->setStartPage(1);
@@ -636,8 +638,23 @@ TEST_F(ArticleDetailTest, TheChosenFontSizeSizesTheTextAndAConfirmedSizeReachesT
     EXPECT_EQ(body->get_font_size(), 31);  // 16 px at 192 %
     double tall = shown(*article).contentSize().height;
 
-    SettingsFiles::setFontSize(10);
-    article->setFontDidFinished("10");
+    // The font control opens the panel over the whole navigation view; its
+    // confirmed size reaches the page at once and the pages that follow.
+    showBars(*article);
+    tap(160, kBarY);
+    auto found = platform::views::all(window(), [](platform::View& v) { return dynamic_cast<SetFontView*>(&v) != nullptr; });
+    ASSERT_EQ(found.size(), 1u);
+    auto* panel = static_cast<SetFontView*>(found[0]);
+    EXPECT_EQ(panel->superview(), navigation().view().get());
+    EXPECT_EQ(panel->frame().size, navigation().view()->frame().size);
+    EXPECT_EQ(panel->mLabel()->text(), "32");
+    panel->mSlider()->setValue(10.4);
+    panel->mSlider()->sendActionsForControlEvents(platform::ControlEventValueChanged);
+    render();
+    keepPng("article-font-panel");
+    tapView(*platform::views::withText(*panel, "确定"));
+    EXPECT_TRUE(platform::views::all(window(), [](platform::View& v) { return dynamic_cast<SetFontView*>(&v); }).empty());
+    EXPECT_EQ(SettingsFiles::fontSize(), 10);
     EXPECT_EQ(shown(*article).document()->body()->get_font_size(), 10);  // 16 px at 60 %
     EXPECT_LT(shown(*article).contentSize().height, tall);
     swipeLeft(*article);

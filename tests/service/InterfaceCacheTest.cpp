@@ -168,6 +168,26 @@ TEST_F(InterfaceCacheTest, SetUpMakesBothStoresAndEmptiesOnlyTheSessionStore)
     EXPECT_TRUE(files::exists(permanent("kept.html")));
 }
 
+TEST_F(InterfaceCacheTest, DamagedStoredHeadersAreSetAsideAndReplacedByTheNextReply)
+{
+    cache_.setShouldRespectCacheControlHeaders(false);
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[{\"sid\":1}]"), 0);
+    const std::string headers = permanent(key(slidesURL) + ".cachedheaders");
+    std::string damaged = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>result</key><string>succ"
+        + std::string(1, '\0') + "ess</string></dict></plist>";
+    ASSERT_TRUE(files::writeFileAtomically(headers, damaged));
+
+    EXPECT_FALSE(cache_.cachedResponseHeadersForURL(slidesURL));
+    EXPECT_FALSE(cache_.canUseCachedDataForRequest(unsent(slidesURL, 16)));
+    EXPECT_EQ(files::readFile(headers + ".damaged"), damaged);
+
+    cache_.storeResponseForRequest(reply(slidesURL, 200, "[{\"sid\":2}]"), 0);
+    auto stored = cache_.cachedResponseHeadersForURL(slidesURL);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->at("result"), "success");
+    EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[{\"sid\":2}]");
+}
+
 TEST_F(InterfaceCacheTest, StoredReplyIsAHeadersPropertyListAndABodyFileNamedByTheKey)
 {
     cache_.setShouldRespectCacheControlHeaders(false);
@@ -713,8 +733,11 @@ TEST_F(InterfaceCacheTest, AStoredReplyIsReadWholeWhileOthersAreStored)
             }
         });
     }
+    // Reads while the writers go on, until 400 stored replies have been
+    // read (the first store may take a while on a loaded machine).
     int read = 0;
-    for (int i = 0; i < 400; ++i) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read < 400 && std::chrono::steady_clock::now() < giveUp) {
         // The paging headers always belong to the body they came with.
         if (auto stored = cache_.cachedResponseForURL(url)) {
             ASSERT_EQ(stored->headers.at("total-count"), stored->body);

@@ -6,6 +6,8 @@
 #include "store/MagezineDao.h"
 #include "tests/store/StoreTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 namespace {
@@ -68,6 +70,19 @@ TEST_F(DataRootTest, OpeningAStoreCreatesTheFolderAndMarksItForItsVersion)
             else
                 EXPECT_FALSE(stored) << c.version << " " << name;
         }
+    }
+}
+
+TEST_F(DataRootTest, TheDataFolderIsTheOwnersAloneWhateverTheUmask)
+{
+    mode_t saved = ::umask(0);
+    Sandbox::setHome(files::join(Sandbox::home(), "fresh/home"));
+    MagezineDao store;
+    ::umask(saved);
+    for (const std::string& folder : {Sandbox::home(), Sandbox::documentsDirectory(), DataRoot::applicationFolder()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
     }
 }
 

@@ -10,6 +10,8 @@
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/SampleCatalogueServer.h"
 
+#include <httplib.h>
+
 #include <any>
 #include <filesystem>
 #include <map>
@@ -97,6 +99,13 @@ protected:
     static std::string packagePath(unsigned sid) { return "/pelorareader/package/" + std::to_string(sid) + ".zip"; }
     std::string served(unsigned sid) { return *server().packageBytes(int(sid)); }
     size_t packageRequests(unsigned sid) { return server_->log().count(packagePath(sid)); }
+    // The validator the server gives the package now.
+    std::string etagOf(unsigned sid)
+    {
+        httplib::Client client(server().baseUrl());
+        auto reply = client.Get(packagePath(sid), {{"Range", "bytes=0-0"}});
+        return reply ? reply->get_header_value("ETag") : "";
+    }
 
     // A shelf row as the download button makes it.
     static std::shared_ptr<MagezineSaveModel> shelve(unsigned sid, const std::string& url)
@@ -140,6 +149,7 @@ protected:
         EXPECT_EQ(files::readFile(DataRoot::packagePath(sid)), served(sid)) << sid;
         EXPECT_EQ(storetest::differencesFromPackage(DataRoot::packagePath(sid), DataRoot::issueFolder(sid)), "") << sid;
         EXPECT_FALSE(files::exists(DataRoot::partialFilePath(sid))) << sid;
+        EXPECT_FALSE(files::exists(HttpRequest::resumeValidatorPath(DataRoot::partialFilePath(sid)))) << sid;
     }
 
     std::unique_ptr<testsupport::SampleCatalogueServer> server_;
@@ -394,6 +404,68 @@ TEST_F(DownloadServiceTest, ADroppedConnectionFailsKeepingThePartialAndTheNextTr
     settle();
     expectComplete(1007);
     EXPECT_EQ(server_->log().last(packagePath(1007))->header("Range"), "bytes=300000-");
+}
+
+TEST_F(DownloadServiceTest, APackageChangedOnTheServerBetweenTwoTriesComesWhole)
+{
+    startServer(1 << 20);
+    server().switches().setDropPackageAfter(300000);
+    auto model = shelve(1007);
+    service_->addDownloadTask(model);
+    ASSERT_TRUE(waitForEnd(1007));
+    settle();
+    EXPECT_FALSE(server_->log().last(packagePath(1007))->header("If-Range")) << "the first try resumes nothing";
+    std::string tag = etagOf(1007);
+    EXPECT_EQ(files::readFile(HttpRequest::resumeValidatorPath(DataRoot::partialFilePath(1007))), tag);
+
+    server().switches().setDropPackageAfter(std::nullopt);
+    server().switches().setPackageRevision(1);
+    service_->addDownloadTask(model);
+    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1007) > 0; }));
+    settle();
+    EXPECT_EQ(recorder_.count("downloadFailed", 1007), 1);  // the first try only
+    auto resumed = server_->log().last(packagePath(1007));
+    EXPECT_EQ(resumed->header("Range"), "bytes=300000-");
+    EXPECT_EQ(resumed->header("If-Range"), tag);
+    expectComplete(1007);
+    EXPECT_TRUE(files::exists(DataRoot::issueFolder(1007) + "/revision.txt"));
+}
+
+TEST_F(DownloadServiceTest, APartialThatIsTheWholePackageEndsDownloaded)
+{
+    startServer();
+    auto model = shelve(1008);
+    ASSERT_TRUE(files::writeFileAtomically(DataRoot::partialFilePath(1008), served(1008)));
+    service_->addDownloadTask(model);
+    ASSERT_TRUE(waitForEnd(1008));
+    settle();
+    EXPECT_EQ(recorder_.count("downloadFinished", 1008), 1);
+    auto asked = server_->log().last(packagePath(1008));
+    EXPECT_EQ(asked->header("Range"), "bytes=" + std::to_string(served(1008).size()) + "-");
+    expectComplete(1008);
+}
+
+TEST_F(DownloadServiceTest, APackageThatFailsItsCheckIsDownloadedWholeNextTime)
+{
+    // A partial of the first revision with no validator to send: the rest
+    // of the second revision is spliced onto it, and the package is bad.
+    startServer();
+    auto model = shelve(1008);
+    std::string first = served(1008);
+    ASSERT_TRUE(files::writeFileAtomically(DataRoot::partialFilePath(1008), first.substr(0, first.size() / 2)));
+    server().switches().setPackageRevision(1);
+    service_->addDownloadTask(model);
+    ASSERT_TRUE(waitForEnd(1008));
+    settle();
+    EXPECT_EQ(state(1008), 3);
+    EXPECT_EQ(recorder_.count("downloadFailed", 1008), 1);
+    EXPECT_TRUE(issueFiles().empty());
+
+    service_->addDownloadTask(model);
+    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1008) > 0; }));
+    settle();
+    EXPECT_FALSE(server_->log().last(packagePath(1008))->header("Range"));
+    expectComplete(1008);
 }
 
 TEST_F(DownloadServiceTest, AFailedIssueCanBeTriedAgain)

@@ -54,6 +54,20 @@ TEST_F(FavouriteDaoTest, DeletionByArticleAndByIssue)
     EXPECT_EQ(aids(store), (std::vector<unsigned> {3}));
 }
 
+TEST_F(FavouriteDaoTest, DeletionByArticleOfOneIssueLeavesTheSameArticleIdOfAnother)
+{
+    FavouriteDao store;
+    for (auto [aid, magid] : {std::pair {5u, 7u}, {5u, 8u}, {6u, 7u}, {5u, 7u}})
+        ASSERT_TRUE(store.addMagezineWithMagezinSaveModel(favourite(aid, magid, "t")));
+    store.deleteMagezineWithAid(5, 7);
+    auto left = store.getAllTheMagezine();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(std::pair(left[0]->aid, left[0]->magid), std::pair(5u, 8u));
+    EXPECT_EQ(std::pair(left[1]->aid, left[1]->magid), std::pair(6u, 7u));
+    store.deleteMagezineWithAid(6, 8);
+    EXPECT_EQ(store.getAllTheMagezine().size(), 2u);
+}
+
 TEST_F(FavouriteDaoTest, AMissingTitleIsStoredAsNull)
 {
     FavouriteDao store;

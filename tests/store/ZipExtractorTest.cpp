@@ -112,6 +112,24 @@ TEST_F(ZipExtractorTest, DamagedPackagesFail)
     EXPECT_EQ(ZipExtractor::extract(dir_.file("missing.zip"), folder()), Result::CannotOpen);
 }
 
+TEST_F(ZipExtractorTest, DamageInsideAStoredEntryIsFoundByItsChecksum)
+{
+    std::string picture(100000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 2654435761u) >> 13);
+    ASSERT_TRUE(storetest::writePackage(package(), {{"a/1.jpg", picture, PackageEntry::Kind::File, true},
+                                                       {"a/2.xml", "<p>text</p>"}}));
+    std::string whole = *files::readFile(package());
+    ASSERT_EQ(ZipExtractor::extract(package(), folder()), Result::Success);
+    EXPECT_EQ(files::readFile(folder() + "/a/1.jpg"), picture);
+
+    std::string damaged = whole;
+    damaged[50000] = char(damaged[50000] ^ 0x01);
+    ASSERT_TRUE(files::writeFileAtomically(package(), damaged));
+    files::removeRecursively(folder());
+    EXPECT_EQ(ZipExtractor::extract(package(), folder()), Result::Corrupt);
+}
+
 TEST_F(ZipExtractorTest, SizesAreBoundedAgainstBombs)
 {
     std::string zeros(8 << 20, '\0');

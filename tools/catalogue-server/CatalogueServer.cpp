@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -80,7 +81,7 @@ std::optional<long> wholeNumber(const std::string& s)
     return std::stol(s);
 }
 
-std::string httpDate(const std::string& isoDate)
+std::string httpDate(const std::string& isoDate, int laterByMinutes = 0)
 {
     std::tm tm{};
     if (std::sscanf(isoDate.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3)
@@ -88,7 +89,7 @@ std::string httpDate(const std::string& isoDate)
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_hour = 12;
-    std::time_t t = ::timegm(&tm);
+    std::time_t t = ::timegm(&tm) + std::time_t(laterByMinutes) * 60;
     std::tm gm{};
     ::gmtime_r(&t, &gm);
     char out[64];
@@ -658,13 +659,14 @@ void CatalogueServer::Impl::servePackage(const Request& req, Response& res, int 
         res.set_content(notZipBody(issueId), "text/html; charset=utf-8");
         return;
     }
-    std::shared_ptr<const std::string> bytes = content->package(issueId, options.packagePadding);
+    std::shared_ptr<const std::string> bytes = content->package(issueId, options.packagePadding, s.packageRevision);
     if (!bytes || bytes->empty()) {
         res.status = 500;
         return;
     }
     const std::string tag = contentTag(*bytes);
-    const std::string modified = httpDate(issue->date);
+    // Each revision is a minute newer, so that the date tells them apart too.
+    const std::string modified = httpDate(issue->date, s.packageRevision);
     res.set_header("Accept-Ranges", "bytes");
     res.set_header("ETag", tag);
     res.set_header("Last-Modified", modified);
@@ -722,7 +724,8 @@ json CatalogueServer::Impl::stateJson() const
               {"cut_short_path", s.cutShortPath},
               {"not_zip", s.packageNotZip},
               {"session_lifetime", s.sessionLifetime ? json(*s.sessionLifetime) : json(nullptr)},
-              {"update_url", s.updateUrl ? json(*s.updateUrl) : json(nullptr)}};
+              {"update_url", s.updateUrl ? json(*s.updateUrl) : json(nullptr)},
+              {"package_revision", s.packageRevision}};
     std::lock_guard<std::mutex> guard(sessionLock);
     j["sessions"] = sessions.size();
     return j;
@@ -788,6 +791,11 @@ void CatalogueServer::Impl::routeControl()
         } else if (what == "update_url") {
             const std::string url = req.get_param_value("url");
             switches.setUpdateUrl(url.empty() ? std::nullopt : std::optional<std::string>(url));
+        } else if (what == "package_revision") {
+            auto revision = value("revision");
+            if (revision && (*revision < 0 || *revision != std::floor(*revision) || *revision > 1e6))
+                return bad("package_revision takes revision=N, or nothing for the first");
+            switches.setPackageRevision(revision ? static_cast<int>(*revision) : 0);
         } else if (what == "reset") {
             switches.reset();
         } else if (what == "clear_log") {
@@ -939,7 +947,9 @@ std::string CatalogueServer::pictureUrl(const std::string& kind, int id) const {
 
 std::shared_ptr<const std::string> CatalogueServer::packageBytes(int issueId)
 {
-    return impl_->content ? impl_->content->package(issueId, impl_->options.packagePadding) : nullptr;
+    if (!impl_->content)
+        return nullptr;
+    return impl_->content->package(issueId, impl_->options.packagePadding, impl_->switches.state().packageRevision);
 }
 
 }  // namespace catalogue

@@ -58,7 +58,8 @@ public:
     void expireAllSessions();
     std::size_t liveSessionCount() const;
 
-    // The addresses and bytes the catalogue hands out.
+    // The addresses and bytes the catalogue hands out (packages at the
+    // revision the switches give now).
     std::string packageUrl(int issueId) const;
     std::string pictureUrl(const std::string& kind, int id) const;
     std::shared_ptr<const std::string> packageBytes(int issueId);

@@ -89,13 +89,16 @@ std::optional<ContentStore::Picture> ContentStore::picture(const std::string& ki
     return Picture{bytes, extension == "png" ? "image/png" : "image/jpeg"};
 }
 
-std::shared_ptr<const std::string> ContentStore::package(int issueId, std::size_t paddingBytes)
+std::shared_ptr<const std::string> ContentStore::package(int issueId, std::size_t paddingBytes, int revision)
 {
     const Issue* issue = catalogue_.issue(issueId);
     if (!issue)
         return nullptr;
-    return cached("package/" + std::to_string(issueId) + "+" + std::to_string(paddingBytes), [this, issue, paddingBytes] {
-        return zipArchive(packageEntries(catalogue_, *issue, paddingBytes), issue->date);
+    std::string key = "package/" + std::to_string(issueId) + "+" + std::to_string(paddingBytes);
+    if (revision > 0)
+        key += "r" + std::to_string(revision);
+    return cached(key, [this, issue, paddingBytes, revision] {
+        return zipArchive(packageEntries(catalogue_, *issue, paddingBytes, revision), issue->date);
     });
 }
 

@@ -32,7 +32,7 @@ public:
     // the one the catalogue's addresses use. Nothing for anything else.
     std::optional<Picture> picture(const std::string& kind, int id, const std::string& extension);
     // The zip package of an issue; nullptr for an unknown issue.
-    std::shared_ptr<const std::string> package(int issueId, std::size_t paddingBytes = 0);
+    std::shared_ptr<const std::string> package(int issueId, std::size_t paddingBytes = 0, int revision = 0);
 
     static const char* extensionOf(const std::string& kind);
 

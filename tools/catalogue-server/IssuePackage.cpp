@@ -146,11 +146,14 @@ std::string articleXml(const Issue& issue, const Article& article)
     return xml + "</articledetail>\n";
 }
 
-std::vector<PackageEntry> packageEntries(const SampleCatalogue& catalogue, const Issue& issue, std::size_t paddingBytes)
+std::vector<PackageEntry> packageEntries(const SampleCatalogue& catalogue, const Issue& issue, std::size_t paddingBytes,
+                                         int revision)
 {
     const std::vector<Article> articles = catalogue.articlesOfIssue(issue.id);
     const std::string sid = std::to_string(issue.id);
     std::vector<PackageEntry> entries;
+    if (revision > 0)
+        entries.push_back({"revision.txt", "revision " + std::to_string(revision) + "\n", false});
     entries.push_back({"articlelist/", {}, false});
     entries.push_back({"articlelist/" + sid + ".xml", articleListXml(catalogue, issue, articles), true});
     entries.push_back({"article/", {}, false});

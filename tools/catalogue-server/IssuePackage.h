@@ -29,8 +29,9 @@ std::string articleXml(const Issue& issue, const Article& article);
 //   articlelist/<sid>.xml, article/<aid>.xml, articlemisc/<aid>/<page>.jpg,
 //   articlemisc/<aid>/picNNNNN.jpg, articlemisc/cover/<sid>.jpg
 // and, with `paddingBytes`, extra/padding.bin of that many stored bytes.
+// A `revision` above 0 puts revision.txt first, which moves every byte after it.
 std::vector<PackageEntry> packageEntries(const SampleCatalogue& catalogue, const Issue& issue,
-                                         std::size_t paddingBytes = 0);
+                                         std::size_t paddingBytes = 0, int revision = 0);
 
 // A zip archive of the entries, every entry dated `date` ("YYYY-MM-DD") at noon.
 // Empty when minizip fails.

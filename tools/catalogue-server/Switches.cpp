@@ -85,4 +85,10 @@ void Switches::setUpdateUrl(std::optional<std::string> url)
     state_.updateUrl = std::move(url);
 }
 
+void Switches::setPackageRevision(int revision)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    state_.packageRevision = revision > 0 ? revision : 0;
+}
+
 }  // namespace catalogue

@@ -23,6 +23,7 @@ struct SwitchState {
     bool packageNotZip = false;                  // a 200 answer whose body is no zip
     std::optional<double> sessionLifetime;       // seconds; none: sessions live for ever
     std::optional<std::string> updateUrl;        // "updateurl" of the app-start record
+    int packageRevision = 0;                     // above 0: every package changed, with new validators
 };
 
 // The bad conditions the server can put on: each can be changed at any time
@@ -48,6 +49,7 @@ public:
     void setPackageNotZip(bool on);
     void setSessionLifetime(std::optional<double> seconds);
     void setUpdateUrl(std::optional<std::string> url);
+    void setPackageRevision(int revision);
 
     static bool applies(const std::string& prefix, const std::string& path)
     {

@@ -34,6 +34,7 @@ const char* const kUsage =
     "  --not-zip                answer package requests with a page that is no zip\n"
     "  --session-lifetime S     sessions expire S seconds after the login\n"
     "  --package-padding BYTES  add BYTES stored bytes to every package\n"
+    "  --package-revision N     serve revision N of every package (new bytes, ETag and date)\n"
     "  --no-control             no /_control/ endpoint\n"
     "  --verbose                print every request on standard error\n";
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
             // 0 is no limit, as on the control endpoint.
             double seconds = amount();
             s.sessionLifetime = seconds > 0 ? std::optional<double>(seconds) : std::nullopt;
+        } else if (arg == "--package-revision") {
+            s.packageRevision = static_cast<int>(amount());
         } else if (arg == "--package-padding") {
             options.packagePadding = static_cast<std::size_t>(amount());
         } else if (arg == "--no-control") {

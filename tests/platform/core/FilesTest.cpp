@@ -1,4 +1,5 @@
 #include "platform/core/Files.h"
+#include "platform/core/Sandbox.h"
 #include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
@@ -21,6 +22,50 @@ TEST_F(FilesTest, FoldersAreMadeWithTheirParentsAndRemovedWhole)
     EXPECT_FALSE(files::exists(deep));
     EXPECT_TRUE(files::removeRecursively(sandbox_->file("never-there")));
     EXPECT_FALSE(files::fileSize(deep + "/7.jpg"));
+}
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The process's umask for the scope's life.
+struct UmaskScope {
+    explicit UmaskScope(mode_t mask) : saved(::umask(mask)) {}
+    ~UmaskScope() { ::umask(saved); }
+    mode_t saved;
+};
+
+TEST_F(FilesTest, FoldersAreTheOwnersAloneWhateverTheUmask)
+{
+    UmaskScope open(0);
+    std::string top = sandbox_->file("data");
+    ASSERT_TRUE(files::createDirectories(top + "/pelorareader/Documents/"));
+    for (const char* folder : {"", "/pelorareader", "/pelorareader/Documents"})
+        EXPECT_EQ(modeOf(top + folder), 0700u) << folder;
+    // A folder that is there already keeps its mode.
+    ASSERT_EQ(::chmod(top.c_str(), 0750), 0);
+    ASSERT_TRUE(files::createDirectories(top + "/other"));
+    EXPECT_EQ(modeOf(top), 0750u);
+    EXPECT_EQ(modeOf(top + "/other"), 0700u);
+
+    // The home and its folders, parents included.
+    Sandbox::setHome(sandbox_->file("xdg/share/pelorareader"));
+    for (const char* folder : {"xdg", "xdg/share", "xdg/share/pelorareader", "xdg/share/pelorareader/Documents",
+             "xdg/share/pelorareader/Library", "xdg/share/pelorareader/Library/Caches",
+             "xdg/share/pelorareader/Library/Preferences", "xdg/share/pelorareader/tmp"})
+        EXPECT_EQ(modeOf(sandbox_->file(folder)), 0700u) << folder;
+
+    {
+        UmaskScope strict(077);
+        ASSERT_TRUE(files::createDirectories(sandbox_->file("shared"), 0755));
+        EXPECT_EQ(modeOf(sandbox_->file("shared")), 0755u);
+    }
+
+    EXPECT_FALSE(files::createDirectories(""));
+    ASSERT_TRUE(files::writeFileAtomically(sandbox_->file("plain"), "x"));
+    EXPECT_FALSE(files::createDirectories(sandbox_->file("plain/below")));
 }
 
 TEST_F(FilesTest, AtomicWriteReplacesContentAndSetsTheMode)

@@ -5,9 +5,12 @@
 #include "platform/net/ResponseCache.h"
 #include "tests/platform/net/NetTestSupport.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace platform;
@@ -342,6 +345,197 @@ TEST_F(DownloadTest, UnsatisfiableRangeDropsThePartialFile)
     run(server.url("/shrunk.zip"), second, std::make_shared<ProgressLog>());
     EXPECT_EQ(second.count("finished"), 1);
     EXPECT_EQ(read(destination()), data);
+}
+
+// A file that may change on the server between two requests, with its
+// validators; If-Range is honoured as HTTP says.
+struct ChangingFile {
+    struct Version {
+        std::string bytes;
+        std::string etag;
+        std::string lastModified;
+    };
+    std::mutex lock;
+    Version current;
+    std::optional<size_t> dropAfter;
+    bool ignoreIfRange = false;
+    std::vector<std::string> ifRanges;  // "-" where none was sent
+
+    void serve(TestServer& server, const std::string& path)
+    {
+        server.http().Get(path, [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard hold(lock);
+            const_cast<httplib::Request&>(request).ranges.clear();
+            ifRanges.push_back(request.has_header("If-Range") ? request.get_header_value("If-Range") : "-");
+            auto data = std::make_shared<const std::string>(current.bytes);
+            if (!current.etag.empty())
+                response.set_header("ETag", current.etag);
+            if (!current.lastModified.empty())
+                response.set_header("Last-Modified", current.lastModified);
+            std::string ifRange = request.get_header_value("If-Range");
+            bool sameFile = ifRange.empty() || ignoreIfRange
+                || (!current.etag.empty() && ifRange == current.etag && current.etag.rfind("W/", 0) != 0)
+                || (!current.lastModified.empty() && ifRange == current.lastModified);
+            size_t from = 0;
+            std::string range = request.get_header_value("Range");
+            if (sameFile && range.rfind("bytes=", 0) == 0)
+                from = std::stoul(range.substr(6));
+            if (from > 0) {
+                if (from >= data->size()) {
+                    response.status = 416;
+                    response.set_header("Content-Range", "bytes */" + std::to_string(data->size()));
+                    return;
+                }
+                response.status = 206;
+                response.set_header("Content-Range", "bytes " + std::to_string(from) + "-"
+                        + std::to_string(data->size() - 1) + "/" + std::to_string(data->size()));
+            }
+            std::optional<size_t> drop = dropAfter;
+            response.set_content_provider(data->size() - from, "application/zip",
+                [data, from, drop](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (drop && offset >= *drop)
+                        return false;
+                    size_t end = drop ? std::min(offset + length, *drop) : offset + length;
+                    return sink.write(data->data() + from + offset, std::min<size_t>(end - offset, 8192));
+                });
+        });
+    }
+};
+
+TEST_F(DownloadTest, AResumeSendsItsPartialsValidatorAndAChangedFileComesWhole)
+{
+    std::string validator = HttpRequest::resumeValidatorPath(temporary());
+    const std::string date = "Tue, 01 Jan 2013 12:00:00 GMT";
+    struct Case {
+        const char* what;
+        std::string etag, lastModified;
+        std::string sent;  // the If-Range of the resume; "-" for none
+    };
+    for (const Case& c : {Case{"strong tag", "\"a1\"", date, "\"a1\""}, Case{"weak tag", "W/\"a1\"", date, date},
+             Case{"date only", "", date, date}, Case{"no validator", "", "", "-"}}) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        ChangingFile file;
+        file.current = {makeData(200000, 21), c.etag, c.lastModified};
+        file.dropAfter = 50000;
+        file.serve(server, "/package.zip");
+        server.start();
+        files::removeRecursively(destination());
+
+        Recorder first;
+        run(server.url("/package.zip"), first, std::make_shared<ProgressLog>());
+        ASSERT_EQ(first.count("failed"), 1);
+        EXPECT_EQ(files::fileSize(temporary()), 50000u);
+        EXPECT_EQ(files::readFile(validator), c.sent == "-" ? std::nullopt : std::optional<std::string>(c.sent));
+
+        // The file changes; the part kept must not be continued with it.
+        std::string changed = makeData(210000, 22);
+        {
+            std::lock_guard hold(file.lock);
+            file.dropAfter.reset();
+            file.current.bytes = changed;
+            if (!c.etag.empty())
+                file.current.etag = c.etag.substr(0, c.etag.size() - 2) + "2\"";
+            if (!c.lastModified.empty())
+                file.current.lastModified = "Wed, 02 Jan 2013 12:00:00 GMT";
+        }
+        Recorder second;
+        auto request = run(server.url("/package.zip"), second, std::make_shared<ProgressLog>());
+        std::lock_guard hold(file.lock);
+        EXPECT_EQ(file.ifRanges, (std::vector<std::string>{"-", c.sent}));
+        EXPECT_EQ(second.count("finished"), 1);
+        if (c.sent == "-") {
+            // Nothing to tell the two apart: the spliced file is for the
+            // caller's check to refuse.
+            EXPECT_EQ(request->responseStatusCode(), 206);
+            continue;
+        }
+        EXPECT_EQ(request->responseStatusCode(), 200);
+        EXPECT_TRUE(request->didCompleteDownload());
+        EXPECT_EQ(read(destination()), changed);
+        EXPECT_FALSE(files::exists(temporary()));
+        EXPECT_FALSE(files::exists(validator));
+    }
+}
+
+TEST_F(DownloadTest, APartOfAnotherFileIsNeverAppendedEvenWhenTheServerIgnoresIfRange)
+{
+    TestServer server;
+    ChangingFile file;
+    file.current = {makeData(200000, 25), "\"v1\"", ""};
+    file.dropAfter = 50000;
+    file.ignoreIfRange = true;
+    file.serve(server, "/package.zip");
+    server.start();
+
+    Recorder first;
+    run(server.url("/package.zip"), first, std::make_shared<ProgressLog>());
+    ASSERT_EQ(first.count("failed"), 1);
+    std::string changed = makeData(200000, 26);
+    {
+        std::lock_guard hold(file.lock);
+        file.dropAfter.reset();
+        file.current = {changed, "\"v2\"", ""};
+    }
+    Recorder second;
+    auto request = run(server.url("/package.zip"), second, std::make_shared<ProgressLog>());
+    EXPECT_EQ(second.count("failed"), 1);
+    EXPECT_EQ(request->responseStatusCode(), 206);
+    EXPECT_FALSE(files::exists(temporary()));
+    EXPECT_FALSE(files::exists(destination()));
+
+    Recorder third;
+    run(server.url("/package.zip"), third, std::make_shared<ProgressLog>());
+    EXPECT_EQ(third.count("finished"), 1);
+    EXPECT_EQ(read(destination()), changed);
+}
+
+TEST_F(DownloadTest, APartialAsLongAsTheWholeFileIsTheFile)
+{
+    TestServer server;
+    ChangingFile file;
+    file.current = {makeData(70000, 23), "\"w1\"", ""};
+    file.serve(server, "/package.zip");
+    server.start();
+
+    writeFile(temporary(), file.current.bytes);
+    writeFile(HttpRequest::resumeValidatorPath(temporary()), "\"w1\"");
+    Recorder recorder;
+    auto progress = std::make_shared<ProgressLog>();
+    auto request = run(server.url("/package.zip"), recorder, progress);
+    EXPECT_EQ(recorder.count("finished"), 1);
+    EXPECT_EQ(request->responseStatusCode(), 416);
+    EXPECT_TRUE(request->didCompleteDownload());
+    EXPECT_EQ(read(destination()), file.current.bytes);
+    EXPECT_FALSE(files::exists(temporary()));
+    EXPECT_FALSE(files::exists(HttpRequest::resumeValidatorPath(temporary())));
+    EXPECT_EQ(progress->values, std::vector<float>{1.0f});
+    EXPECT_EQ(request->totalBytesRead(), file.current.bytes.size());
+}
+
+TEST_F(DownloadTest, ALinkPlantedForThePartialFileIsNeverWrittenThrough)
+{
+    TestServer server;
+    auto data = std::make_shared<const std::string>(makeData(100000, 24));
+    serveData(server, "/package.zip", data);
+    server.start();
+
+    std::string victim = sandbox_->file("victim.txt");
+    writeFile(victim, "the user's own file");
+    std::string nowhere = sandbox_->file("made-through-a-link");
+    for (const std::string& target : {victim, nowhere}) {
+        SCOPED_TRACE(target);
+        files::removeRecursively(destination());
+        files::removeRecursively(temporary());
+        ASSERT_EQ(::symlink(target.c_str(), temporary().c_str()), 0);
+        Recorder recorder;
+        auto request = run(server.url("/package.zip"), recorder, std::make_shared<ProgressLog>());
+        EXPECT_EQ(recorder.count("finished"), 1);
+        EXPECT_EQ(request->responseStatusCode(), 200) << "the link's target is no partial to resume";
+        EXPECT_EQ(read(destination()), *data);
+        EXPECT_EQ(read(victim), "the user's own file");
+        EXPECT_FALSE(files::exists(nowhere));
+    }
 }
 
 TEST_F(DownloadTest, QueueOfDownloadsReportsEachEndOnce)

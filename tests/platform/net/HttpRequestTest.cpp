@@ -661,6 +661,26 @@ TEST_F(HttpRequestTest, SharedQueueRunsAtMostFourInOrder)
     EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST_F(HttpRequestTest, ARedirectNeverTakesAnHttpsCallOffHttps)
+{
+    struct Case {
+        const char* from;
+        const char* location;
+        bool drops;
+    };
+    for (Case c : {Case{"https://a.example/x", "http://a.example/y", true},
+             Case{"HTTPS://a.example/x", " HTTP://a.example/y", true},
+             Case{"https://a.example/x", "ftp://a.example/y", true},
+             Case{"https://a.example/x", "https://b.example/y", false},
+             Case{"https://a.example/x", "/y?next=http://b.example", false},
+             Case{"https://a.example/x", "//b.example/y", false},
+             Case{"https://a.example/x", "y:z/w", true},
+             Case{"https://a.example/x", "y/z:w", false},
+             Case{"http://a.example/x", "http://b.example/y", false},
+             Case{"http://a.example/x", "https://b.example/y", false}})
+        EXPECT_EQ(redirectDropsTls(c.from, c.location), c.drops) << c.from << " -> " << c.location;
+}
+
 // A server certificate nobody vouches for: the transfer must refuse it.
 TEST_F(HttpRequestTest, TlsCertificatesAreVerified)
 {

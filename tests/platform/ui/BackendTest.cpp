@@ -1,4 +1,6 @@
+#include "platform/core/Settings.h"
 #include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/RotationGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -314,6 +316,57 @@ TEST_F(BackendTest, UnderSdlTouchScreenFingersAreTouchesWhereTheyLie)
     finger(SDL_FINGERUP, 1, {30, 360});
     finger(SDL_FINGERUP, 2, {130, 360});
     EXPECT_EQ(window_->touchDispatcher().activeTouchCount(), 0u);
+    window_->setBackend(std::make_unique<HeadlessBackend>());
+}
+
+TEST_F(BackendTest, UnderSdlASmallerWindowDrawsAtItsOwnScaleAndShowsThePixelsOneToOne)
+{
+    platform::Settings::shared().set("window_scale", "1.5");
+    std::string error;
+    SDL_Window* sdlWindow = openSdlWindow(&error);
+    platform::Settings::shared().set("window_scale", "");
+    if (!sdlWindow)
+        GTEST_SKIP() << "no SDL video: " << error;
+    auto label = View::create<Label>({20, 100, 280, 40});
+    label->setFont(Font::systemFont(24));
+    label->setText("一二三 Ill");
+    window_->addSubview(label);
+    advance(0.1);
+    EXPECT_EQ(window_->frameScale(), 1.5);
+    EXPECT_EQ(window_->scale(), 2);  // pictures keep the screen's scale
+    cairo_surface_t* frame = window_->frameBuffer();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(cairo_image_surface_get_width(frame), 480);
+    ASSERT_EQ(cairo_image_surface_get_height(frame), 720);
+
+    // The window shows exactly the pixels drawn: no stretching, no filter.
+    SDL_Renderer* renderer = SDL_GetRenderer(sdlWindow);
+    ASSERT_NE(renderer, nullptr);
+    std::vector<uint32_t> shown(480 * 720);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 480 * 4), 0) << SDL_GetError();
+    cairo_surface_flush(frame);
+    const unsigned char* data = cairo_image_surface_get_data(frame);
+    int stride = cairo_image_surface_get_stride(frame);
+    auto at = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4); };
+    int differ = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 480; ++x)
+            differ += (shown[static_cast<size_t>(y * 480 + x)] & 0xffffff) != (at(x, y) & 0xffffff);
+    EXPECT_EQ(differ, 0);
+
+    // A glyph's edge is crisp: the horizontal stroke of the first character,
+    // crossed downwards, turns from paper to ink within two pixels.
+    int x = static_cast<int>((20 + 12) * 1.5);
+    auto grey = [&](int y) { return static_cast<int>(at(x, y) & 0xff); };
+    int firstInk = -1;
+    for (int y = 150; y < 210 && firstInk < 0; ++y)
+        if (grey(y) < 64)
+            firstInk = y;
+    ASSERT_GE(firstInk, 0);
+    int lastPaper = firstInk;
+    while (lastPaper > 150 && grey(lastPaper) < 230)
+        --lastPaper;
+    EXPECT_LE(firstInk - lastPaper, 2);
     window_->setBackend(std::make_unique<HeadlessBackend>());
 }
 

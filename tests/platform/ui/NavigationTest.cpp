@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -191,6 +192,101 @@ TEST_F(NavigationTest, ThePushedScreenGetsABackButtonNamingTheOneBelow)
     advance(0.5);
     EXPECT_EQ(nav_->topViewController(), root_);
     EXPECT_EQ(bar->titleView()->textContent(), "首页");
+}
+
+// Where a title's text lies across the bar as it is drawn now (mid-slide
+// included): from the left of its label for its text's width.
+struct Span {
+    double from, to;
+};
+Span textSpanInBar(View& label, const NavigationBar& bar)
+{
+    double x = 0;
+    for (View* v = &label; v && v != &bar; v = v->superview())
+        x += v->presentationFrame().x();
+    auto* l = dynamic_cast<Label*>(&label);
+    double width = l ? TextLayout::measure(l->text(), l->font()).width : label.bounds().width();
+    return {x, x + width};
+}
+
+TEST_F(NavigationTest, APushOrPopSlidesTheTitlesApartAsTheyFade)
+{
+    struct Case {
+        const char* name;
+        bool pop;
+        bool titlesInLeftItems;  // as the app's bars hold them, beside a back button
+    };
+    const Case cases[] = {
+        {"push", false, false},
+        {"pop", true, false},
+        {"push, titles in the left items", false, true},
+        {"pop, titles in the left items", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = ViewController::create<Screen>({}, "B");
+        std::shared_ptr<Label> titleA, titleB;
+        if (c.titlesInLeftItems) {
+            titleA = View::create<Label>({0, 0, 200, 44});
+            titleA->setText("杂志中心");
+            root_->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(titleA));
+            auto left = View::create<View>({0, 0, 250, 44});
+            left->addSubview(Button::withType(Button::Type::RoundedRect, {0, 0, 44, 44}));
+            titleB = View::create<Label>({50, 0, 200, 44});
+            titleB->setText("往期杂志列表");
+            left->addSubview(titleB);
+            b->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(left));
+        } else {
+            root_->setTitle("杂志中心");
+            b->setTitle("往期杂志列表");
+        }
+        NavigationBar* bar = nav_->navigationBar();
+        auto shownTitle = [&] { return std::dynamic_pointer_cast<Label>(bar->titleView()->shared_from_this()); };
+        window_->layoutTree();
+        if (!c.titlesInLeftItems)
+            titleA = shownTitle();
+        nav_->pushViewController(b, !c.pop);
+        if (!c.titlesInLeftItems)
+            titleB = shownTitle();
+        window_->layoutTree();
+        if (c.pop) {
+            advance(1);
+            nav_->popViewControllerAnimated(true);
+            if (!c.titlesInLeftItems)
+                titleA = shownTitle();
+        }
+        ASSERT_TRUE(titleA && titleB);
+        advance(NavigationController::kTransitionDuration / 2);
+        render();
+        keepPng(std::string("bar-mid-slide-") + (c.pop ? "pop" : "push") + (c.titlesInLeftItems ? "-left-items" : ""));
+        View& leaving = c.pop ? *titleB : *titleA;
+        View& coming = c.pop ? *titleA : *titleB;
+        ASSERT_NE(leaving.superview(), nullptr);
+        Span gone = textSpanInBar(leaving, *bar), next = textSpanInBar(coming, *bar);
+        // Apart: pushing, the old title is on the left; popping, on the right.
+        if (c.pop)
+            EXPECT_LT(next.to, gone.from);
+        else
+            EXPECT_LT(gone.to, next.from);
+        // Both half shown.
+        double leavingAlpha = 1, comingAlpha = 1;
+        for (View* v = &leaving; v && v != bar; v = v->superview())
+            leavingAlpha *= v->presentationAlpha();
+        for (View* v = &coming; v && v != bar; v = v->superview())
+            comingAlpha *= v->presentationAlpha();
+        EXPECT_GT(leavingAlpha, 0.1);
+        EXPECT_LT(leavingAlpha, 0.9);
+        EXPECT_GT(comingAlpha, 0.1);
+        EXPECT_LT(comingAlpha, 0.9);
+        advance(1);
+        // At rest: only the shown screen's title, where it belongs.
+        EXPECT_EQ(leaving.superview() == nullptr || leaving.window() == nullptr, true);
+        EXPECT_EQ(coming.presentationTransform().isIdentity(), true);
+        nav_->popToRootViewControllerAnimated(false);
+        root_->navigationItem().setLeftBarButtonItem(nullptr);
+        root_->setTitle("");
+        window_->layoutTree();
+    }
 }
 
 TEST_F(NavigationTest, TheBarPlacesTheItemsOfTheTopScreen)

@@ -268,6 +268,47 @@ TEST_F(ScrollViewTest, ADragAlongWhatTheInnerViewCannotScrollMovesTheOuterOne)
     EXPECT_NEAR(inner->contentOffset().y, 135, 1);
 }
 
+TEST_F(ScrollViewTest, AnInnerViewAtItsEndLetsTheOuterOneTakeTheDrag)
+{
+    auto pager = addScrollView({3 * 320, 0});
+    pager->setPagingEnabled(true);
+    auto inner = View::create<ScrollView>({0, 0, 320, 400});
+    inner->setContentSize({640, 400});
+    pager->addSubview(inner);
+    struct Case {
+        const char* name;
+        double innerAt;
+        Point from, to;
+        double innerAfter, pagerAfter;
+    } cases[] = {
+        {"inside its range the inner one scrolls", 0, {300, 300}, {100, 300}, 200, 0},
+        {"at its right end a drag onward turns the page", 320, {300, 300}, {100, 300}, 320, 320},
+        {"at its right end a drag back scrolls it", 320, {100, 300}, {250, 300}, 170, 0},
+        {"at its left end a drag back turns nothing it has not", 0, {100, 300}, {250, 300}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pager->setContentOffset({0, 0});
+        inner->setContentOffset({c.innerAt, 0});
+        heldDrag(c.from, c.to);
+        advance(2);
+        EXPECT_NEAR(inner->contentOffset().x, c.innerAfter, 25);  // less the drag's first points
+        EXPECT_EQ(pager->contentOffset().x, c.pagerAfter);
+    }
+
+    // Alone, a scroll view at its end still pulls past it on its rubber band.
+    auto alone = addScrollView({640, 400});
+    alone->setContentOffset({320, 0});
+    recorder_->offsets.clear();
+    heldDrag({300, 300}, {100, 300});
+    double furthest = 0;
+    for (Point p : recorder_->offsets)
+        furthest = std::max(furthest, p.x);
+    EXPECT_GT(furthest, 340);
+    advance(2);
+    EXPECT_EQ(alone->contentOffset().x, 320);
+}
+
 TEST_F(ScrollViewTest, TheWheelScrollsWhatCanScrollThatWay)
 {
     auto pager = addScrollView({3 * 320, 0});

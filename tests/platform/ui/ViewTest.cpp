@@ -1,9 +1,14 @@
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/graphics/Transform3D.h"
 #include "platform/ui/View.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace platform;
 
@@ -274,6 +279,35 @@ void expectTransform(const AffineTransform& actual, const AffineTransform& expec
     EXPECT_NEAR(actual.d, expected.d, 1e-12);
     EXPECT_NEAR(actual.tx, expected.tx, 1e-12);
     EXPECT_NEAR(actual.ty, expected.ty, 1e-12);
+}
+
+using MainThreadDeathTest = ViewTest;
+
+TEST_F(MainThreadDeathTest, AUiCallOffTheMainThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto view = View::create<Label>({10, 30, 100, 20});
+    window_->addSubview(view);
+    struct Case {
+        const char* where;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"setNeedsDisplay", [&] { view->setNeedsDisplay(); }},
+        {"insertSubview", [&] { view->addSubview(View::create()); }},
+        {"sendTouches", [&] { window_->sendTouches({{1, TouchPhase::Began, {20, 40}}}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_DEATH(std::thread(c.call).join(), std::string(c.where) + " called off the main thread");
+    }
+    // On the main thread nothing is said.
+    view->setNeedsDisplay();
+    EXPECT_TRUE(isMainThread());
+#endif
 }
 
 TEST(TransformTest, TurningAboutTheZAxisIsTheFlatRotation)

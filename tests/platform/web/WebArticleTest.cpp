@@ -1,7 +1,7 @@
 #include "platform/core/Files.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/graphics/Image.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebDocument.h"
 #include "tests/platform/web/WebTestSupport.h"
 

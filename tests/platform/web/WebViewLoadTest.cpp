@@ -1,6 +1,6 @@
 #include "platform/core/Files.h"
 #include "platform/web/CookieStore.h"
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebInterfaceClasses.h"
@@ -402,7 +402,7 @@ struct SignInService {
 
     SignInService()
     {
-        server.http().Get("/oauth2/authorize", [this](const httplib::Request&, httplib::Response& response) {
+        server.http().Get("/oauth2/authorize", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("Set-Cookie", "csrf=t0k3n; Path=/oauth2");
             response.set_content(R"(<html><head>
 <meta name="viewport" content="width=device-width, initial-scale=1.0">
@@ -511,7 +511,7 @@ TEST_F(WebViewLoadTest, InterfaceFilesMayNameTheWebView)
     registerWebInterfaceClasses();
     registerWebInterfaceClasses();
     addInterfaceFile("PageScreen", R"({"objects": [{"class": "View", "frame": [0, 0, 320, 460], "subviews": [
-        {"class": "WebView", "id": "web", "frame": [0, 44, 320, 416]}]}]})");
+        {"class": "WebView", "id": "web", "frame": [0, 44, 320, 416], "scalesPageToFit": true}]}]})");
     auto loaded = InterfaceFile::load("PageScreen", nullptr);
     ASSERT_TRUE(loaded) << loaded.error();
     auto root = loaded.first<View>();
@@ -525,6 +525,9 @@ TEST_F(WebViewLoadTest, InterfaceFilesMayNameTheWebView)
     web->loadHTMLString("<p>界面文件里的网页</p>", "");
     ASSERT_TRUE(waitForLoads());
     EXPECT_EQ(WebDocument::textOf(web->document()->body()), "界面文件里的网页");
+    // The file's scalesPageToFit: a page without a viewport is laid out 980 wide and shown at the view's width.
+    EXPECT_TRUE(web->scalesPageToFit());
+    EXPECT_NEAR(web->pageScale(), 320.0 / 980, 0.01);
 }
 
 }  // namespace

@@ -282,6 +282,36 @@ TEST_F(SwitchTest, IfRangeThatNoLongerMatchesGetsTheWholePackage)
     EXPECT_TRUE(sameBytes(stale->body, package()));
 }
 
+TEST_F(SwitchTest, ANewRevisionChangesThePackageAndItsValidators)
+{
+    const std::string original = package();
+    auto first = get(kPackage);
+    ASSERT_TRUE(first);
+    const std::string tag = first->get_header_value("ETag");
+    const std::string date = first->get_header_value("Last-Modified");
+
+    server_.switches().setPackageRevision(1);
+    auto second = get(kPackage);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->get_header_value("ETag"), tag);
+    EXPECT_NE(second->get_header_value("Last-Modified"), date);
+    EXPECT_TRUE(sameBytes(second->body, *server_.server().packageBytes(1008)));
+    EXPECT_FALSE(sameBytes(second->body.substr(0, 1000), original.substr(0, 1000)));
+    EXPECT_EQ(second->body.substr(0, 2), "PK");
+
+    // A resume made for the first revision gets the whole second one.
+    for (const std::string& validator : {tag, date}) {
+        auto resumed = get(kPackage, {{"Range", "bytes=1000-"}, {"If-Range", validator}});
+        EXPECT_EQ(resumed->status, 200) << validator;
+        EXPECT_TRUE(sameBytes(resumed->body, second->body)) << validator;
+    }
+    auto current = get(kPackage, {{"Range", "bytes=1000-"}, {"If-Range", second->get_header_value("ETag")}});
+    EXPECT_EQ(current->status, 206);
+
+    server_.switches().setPackageRevision(0);
+    EXPECT_EQ(get(kPackage)->get_header_value("ETag"), tag);
+}
+
 TEST_F(SwitchTest, ControlEndpointSetsEverySwitch)
 {
     struct Case {
@@ -311,6 +341,9 @@ TEST_F(SwitchTest, ControlEndpointSetsEverySwitch)
         {"/_control/session_lifetime", 200, [](auto& s) { return !s.sessionLifetime; }},
         {"/_control/update_url?url=http://127.0.0.1/u", 200, [](auto& s) { return s.updateUrl == "http://127.0.0.1/u"; }},
         {"/_control/update_url", 200, [](auto& s) { return !s.updateUrl; }},
+        {"/_control/package_revision?revision=2", 200, [](auto& s) { return s.packageRevision == 2; }},
+        {"/_control/package_revision?revision=1.5", 400, [](auto& s) { return s.packageRevision == 2; }},
+        {"/_control/package_revision", 200, [](auto& s) { return s.packageRevision == 0; }},
         {"/_control/reset", 200,
          [](auto& s) {
              return s.delaySeconds == 0 && !s.packageNotZip && !s.malformedJson && !s.cutShort

@@ -1,4 +1,4 @@
-#include "platform/web/Url.h"
+#include "platform/net/Url.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,12 @@ TEST(UrlTest, ReferencesResolveLikeABrowserDoes)
         {"file:///data/issue%207/articlemisc/120/", "a1b2c3d4.jpg", "file:///data/issue%207/articlemisc/120/a1b2c3d4.jpg"},
         // Other schemes are kept as they are written: a page script's own addresses.
         {"file:///x/", "image++file:///x/y.jpg", "image++file:///x/y.jpg"},
+        {"file:///x/", "jsbridge://call?x=1", "jsbridge://call?x=1"},
+        {"http://h/a", "image++file:///a b/中.jpg", "image++file:///a b/中.jpg"},
+        // A web address without a host is kept as written: the sign-in's redirect to "http://" carries the code.
         {"http://h/a", "http://?code=abc&x=1", "http://?code=abc&x=1"},
+        {"http://h/a?q#f", "", "http://h/a?q"},
+        {"http://h/a b/c", "#x y", "http://h/a%20b/c#x y"},
         {"http://h/a", "HTTP://H/P", "http://H/P"},
         {"http://h/a", "mailto:someone@example.com", "mailto:someone@example.com"},
     };
@@ -37,8 +42,12 @@ TEST(UrlTest, ReferencesResolveLikeABrowserDoes)
         ASSERT_TRUE(resolved);
         EXPECT_EQ(resolved->text(), c.expected);
     }
-    // Nothing is relative to an address without a hierarchy.
+    // Nothing is relative to an address without a hierarchy, but a place in it.
     EXPECT_FALSE(Url::parse("about:blank")->resolve("x.html"));
+    EXPECT_EQ(Url::parse("about:blank")->resolve("#top")->text(), "about:blank#top");
+    // Control characters make no web address (they would be sent raw).
+    EXPECT_FALSE(Url::parse("http://h/a\x01" "b"));
+    EXPECT_FALSE(Url::parse("http://h/a\nb"));
     EXPECT_FALSE(Url::parse("no scheme"));
 }
 
