@@ -162,7 +162,16 @@ void WebDocument::attach(WebResources& resources)
     snapshot_.reset();
 }
 
-WebDocument::~WebDocument() = default;
+WebDocument::~WebDocument()
+{
+    if (!fonts_)
+        return;
+    // Its elements name its fonts: they go first, then the fonts serve another build.
+    fields_.clear();
+    body_.reset();
+    document_.reset();
+    WebFontSet::giveBack(std::move(fonts_));
+}
 
 void WebDocument::build()
 {

@@ -1,5 +1,6 @@
 #include "platform/web/WebFont.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <pango/pangocairo.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -271,6 +273,56 @@ WebFontSet::~WebFontSet()
     fonts_.clear();
     g_object_unref(context_);
     g_object_unref(map_);
+}
+
+namespace {
+
+// Sets given back: held by the process, each used by no one until taken.
+constexpr size_t kKeptSets = 2;
+
+struct SetPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<WebFontSet>> sets;
+};
+
+SetPool& setPool()
+{
+    static auto* pool = new SetPool;
+    return *pool;
+}
+
+}  // namespace
+
+std::unique_ptr<WebFontSet> WebFontSet::take()
+{
+    SetPool& pool = setPool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (!pool.sets.empty()) {
+            auto set = std::move(pool.sets.back());
+            pool.sets.pop_back();
+            return set;
+        }
+    }
+    return std::make_unique<WebFontSet>();
+}
+
+void WebFontSet::giveBack(std::unique_ptr<WebFontSet> set)
+{
+    if (!set)
+        return;
+    SetPool& pool = setPool();
+    std::shared_ptr<WebFontSet> dropped;
+    {
+        std::lock_guard lock(pool.mutex);
+        pool.sets.push_back(std::move(set));
+        if (pool.sets.size() <= kKeptSets)
+            return;
+        dropped = std::move(pool.sets.front());
+        pool.sets.erase(pool.sets.begin());
+    }
+    // Thousands of measured pieces: released away from the main loop.
+    globalQueue().async([dropped = std::move(dropped)] {});
 }
 
 WebFont* WebFontSet::get(const std::string& cssFamilies, int size, int weight, bool italic, unsigned decoration)

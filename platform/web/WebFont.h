@@ -89,6 +89,13 @@ public:
 
     WebFont* get(const std::string& cssFamilies, int size, int weight, bool italic, unsigned decoration);
 
+    // A set for a new build: one a page gave back, with all it has measured,
+    // or else a new one. Main thread.
+    static std::unique_ptr<WebFontSet> take();
+    // The set of a page that is gone, whatever thread it went on: the
+    // newest few are kept for the next builds.
+    static void giveBack(std::unique_ptr<WebFontSet> set);
+
 private:
     using Key = std::tuple<std::string, int, int, bool, unsigned>;
     PangoFontMap* map_ = nullptr;

@@ -444,7 +444,7 @@ void WebView::buildWholeDocument()
         std::unique_ptr<WebFontSet> fonts;
     };
     auto build = std::make_shared<Build>(Build{nextBuildId_++, layoutPlan(*document_), *pendingHtml_, document_->url(),
-        scriptedBodyStyle(), resources_.snapshot(), std::make_unique<WebFontSet>()});
+        scriptedBodyStyle(), resources_.snapshot(), WebFontSet::take()});
     wholeBuild_ = build->id;
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     globalQueue().async([weak, build] {
