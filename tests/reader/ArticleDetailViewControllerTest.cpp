@@ -107,6 +107,8 @@ protected:
                 readertest::writeFile(folder + "/articlemisc/" + a.aid + "/" + picture,
                     readertest::jpegOfColour(p == 1 ? 0xCC3311 : 0x1133CC, 600, 400));
             }
+            if (a.aid == "102")  // wider than the screen
+                xml += "<content><![CDATA[<table width=\"420\"><tr><td>宽表</td></tr></table>]]></content>";
             xml += "<content><![CDATA[<p>" + a.title + "的最后一段。</p>]]></content></articledetail>";
             readertest::writeFile(folder + "/article/" + a.aid + ".xml", xml);
         }
@@ -297,6 +299,9 @@ TEST_F(ArticleDetailTest, TheDayNightControlRecoloursBothPagesAndRemembersTheCho
     EXPECT_EQ(article->articleBgLabel()->text(), "白天");
     EXPECT_EQ(bodyColor(*article->mWebView()), 0x717171u);
     EXPECT_EQ(bodyColor(*article->mSecondWebView()), 0x717171u);
+    // Built again in its new colour, the wide page still does not scroll sideways.
+    EXPECT_GT(shown(*article).contentSize().width, 320);
+    EXPECT_EQ(shown(*article).scrollView()->contentSize().width, 320);
     render();
     keepPng("article-night-switched");
 
