@@ -778,8 +778,11 @@ std::string ArticleDetailViewController::shareText(const std::optional<std::stri
     if (issueName && !issueName->empty())
         text += "_" + *issueName + "_";
     text += kShareEnd;
-    if (!siteAddress.empty())
-        text += kShareFrom + siteAddress + "/m/x/" + std::to_string(static_cast<int>(issueId)) + "/";
+    std::string site = siteAddress;
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
+    if (!site.empty())
+        text += kShareFrom + site + "/m/x/" + std::to_string(static_cast<int>(issueId)) + "/";
     return text;
 }
 

@@ -225,6 +225,11 @@ TEST(ArticlePageTest, TheShareTextNamesTheIssueAndLeavesOutWhatHasNoValue)
         {"第八期", "", "http://www.example.com",
             "我刚刚阅读了_第八期_觉得内容很精彩,推荐给大家！分享自:http://www.example.com/m/x/1008/"},
         {"第八期", "城市画报", "", "@城市画报 我刚刚阅读了_第八期_觉得内容很精彩,推荐给大家！"},
+        {"", "城市画报", "http://www.example.com",
+            "@城市画报 我刚刚阅读了觉得内容很精彩,推荐给大家！分享自:http://www.example.com/m/x/1008/"},
+        // A site written with a closing slash gives the same address.
+        {"第八期", "城市画报", "http://www.example.com/",
+            "@城市画报 我刚刚阅读了_第八期_觉得内容很精彩,推荐给大家！分享自:http://www.example.com/m/x/1008/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ArticleDetailViewController::shareText(c.name, 1008, c.account, c.site), c.text);
