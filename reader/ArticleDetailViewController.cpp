@@ -329,8 +329,10 @@ void ArticleDetailViewController::picturesRead(const std::weak_ptr<TWebView>& ta
     if (!webView)
         return;
     picturesOf(*webView) = pictures;
-    if (load == loads_)
+    if (load == loads_) {
         articleArray_ = std::move(pictures);
+        picturesLoad_ = load;
+    }
 }
 
 std::vector<PictureListEntry>& ArticleDetailViewController::picturesOf(const platform::WebView& webView)

@@ -129,6 +129,8 @@ public:
     const std::string& textColor() const { return textColor_; }
     // The picture list of the article loaded last.
     const std::vector<PictureListEntry>& articleArray() const { return articleArray_; }
+    // Whether the pictures of the article shown have been read (they come after its text).
+    bool hasReadPictures() const { return picturesLoad_ == loads_; }
     double viewHeight() const { return viewHeight_; }
     bool isShow() const { return isShow_; }
     const std::shared_ptr<platform::View>& favorAlertView() const { return favorAlertView_; }
@@ -271,6 +273,7 @@ private:
     bool isSunOrMoon_ = true;
     std::string textColor_ = DayTextColor;
     std::vector<PictureListEntry> articleArray_;
+    uint64_t picturesLoad_ = 0;  // the load whose pictures articleArray_ holds
     std::vector<PictureListEntry> firstPictures_;
     std::vector<PictureListEntry> secondPictures_;
     uint64_t loads_ = 0;

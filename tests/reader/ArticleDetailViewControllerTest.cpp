@@ -163,7 +163,8 @@ protected:
     {
         ASSERT_TRUE(waitFor([&] {
             auto web = article.currentWebView();
-            return web && web->document() && !web->isLoading() && web->document()->body();
+            return web && web->document() && !web->isLoading() && web->document()->body() &&
+                article.hasReadPictures();
         })) << "the article's page did not load";
     }
 
