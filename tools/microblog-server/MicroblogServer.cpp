@@ -1,6 +1,7 @@
 #include "tools/microblog-server/MicroblogServer.h"
 
 #include "tools/microblog-server/MultipartForm.h"
+#include "tools/server-support/RequestText.h"
 
 #include <cairo.h>
 #include <httplib.h>
@@ -66,13 +67,7 @@ std::string htmlEscaped(const std::string& text)
     return out;
 }
 
-std::optional<std::string> valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name)
-{
-    for (const auto& [key, value] : pairs)
-        if (key == name)
-            return value;
-    return std::nullopt;
-}
+using testserver::valueOf;
 
 // The length a status is counted in: a character of two or more UTF-8
 // bytes is one unit, an ASCII character half of one.
