@@ -6,8 +6,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/media/RemoteImageView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -92,19 +92,11 @@ BookShelfViewCell::Slot BookShelfViewCell::slot(int number)
 std::shared_ptr<BookShelfViewCell> BookShelfViewCell::cellForRow(
     platform::TableView& table, const std::vector<Model>& issues, int row, platform::Responder* owner)
 {
-    auto cell = std::dynamic_pointer_cast<BookShelfViewCell>(table.dequeueReusableCellWithIdentifier(ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(InterfaceName, owner);
-        cell = loaded.first<BookShelfViewCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"BookShelfViewCell\": no cell first"
-                       : loaded.error().c_str());
-            cell = View::create<BookShelfViewCell>({0, 0, 320, RowHeight});
-            cell->setReuseIdentifier(ReuseIdentifier);
-        }
+    platform::CellOrigin origin;
+    auto cell = platform::dequeueOrLoadCell<BookShelfViewCell>(
+        table, ReuseIdentifier, InterfaceName, owner, {0, 0, 320, RowHeight}, &origin);
+    if (origin != platform::CellOrigin::Reused)
         cell->setSelectionStyle(SelectionStyle::None);
-    }
     cell->fillRow(issues, row);
     return cell;
 }
