@@ -4,7 +4,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,15 +30,11 @@ std::shared_ptr<Cell> dequeueOrLoadCell(TableView& table, const std::string& ide
         tell(CellOrigin::Reused);
         return reused;
     }
-    auto loaded = InterfaceFile::load(interfaceName, owner);
-    if (auto cell = loaded.template first<Cell>()) {
+    if (auto cell = InterfaceFile::loadFirst<Cell>(
+            interfaceName, owner, "interface file \"" + interfaceName + "\": no cell first")) {
         tell(CellOrigin::Loaded);
         return cell;
     }
-    if (loaded)
-        std::fprintf(stderr, "interface file \"%s\": no cell first\n", interfaceName.c_str());
-    else
-        std::fprintf(stderr, "%s\n", loaded.error().c_str());
     auto cell = View::create<Cell>(plainFrame);
     cell->setReuseIdentifier(identifier);
     tell(CellOrigin::Plain);
