@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "reader/MyScrollView.h"
+#include "reader/NoticeLayer.h"
 #include "reader/klpView.h"
 
 #include <algorithm>
@@ -25,12 +26,6 @@ const Rect kSaveFrame{280, 7, 30, 30};
 // The bar slides this far up, clear of the status bar.
 constexpr double kTitleBarHiddenY = -64;
 constexpr double kBarAlpha = 0.4;
-const Rect kNoticeFrame{110, 185, 94, 42};
-const Rect kNoticeTextFrame{0, 10, 94, 22};
-constexpr double kNoticeCornerRadius = 10;
-constexpr double kNoticeFontSize = 14;
-constexpr double kNoticeAlpha = 0.4;
-constexpr platform::TimeInterval kNoticeFade = 1.0;
 // The strip is a little wider than its thumbnails.
 constexpr double kStripSlack = 60;
 
@@ -214,25 +209,7 @@ void ImageCropper::startAnimation(const std::string& notice)
 {
     if (overLayer_ || !isViewLoaded())
         return;
-    overLayer_ = platform::View::create<platform::View>(kNoticeFrame);
-    overLayer_->setClipsToBounds(true);
-    overLayer_->layer().setCornerRadius(kNoticeCornerRadius);
-    overLayer_->setBackgroundColor(platform::Color::blackColor());
-    overLayer_->setAlpha(1.0);
-    auto text = platform::View::create<platform::Label>(kNoticeTextFrame);
-    text->setText(notice);
-    text->setTextAlignment(platform::TextAlignment::Center);
-    text->setFont(platform::Font::systemFont(kNoticeFontSize));
-    text->setTextColor(platform::Color::whiteColor());
-    text->setBackgroundColor(platform::Color::clearColor());
-    overLayer_->addSubview(text);
-
-    auto layer = overLayer_;
-    auto container = view();
-    platform::View::animate(kNoticeFade, 0, platform::AnimationOptionCurveEaseInOut, [&] {
-        container->addSubview(layer);
-        layer->setAlpha(kNoticeAlpha);
-    });
+    overLayer_ = presentNoticeLayer(*view(), notice);
     std::weak_ptr<ImageCropper> weak = sharedAs<ImageCropper>();
     platform::RunLoop::main().performAfter(NoticeDuration, sharedAs<ImageCropper>(), [weak] {
         if (auto self = weak.lock())

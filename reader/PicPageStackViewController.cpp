@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "reader/IssueFiles.h"
 #include "reader/MagContentsViewController.h"
+#include "reader/NoticeLayer.h"
 #include "reader/PicViewController.h"
 #include "store/SettingsFiles.h"
 
@@ -25,12 +26,6 @@ namespace {
 using platform::Rect;
 
 const Rect kPagesFrame{0, 40, 320, 420};
-const Rect kNoticeFrame{110, 185, 94, 42};
-const Rect kNoticeTextFrame{0, 10, 94, 22};
-constexpr double kNoticeCornerRadius = 10;
-constexpr double kNoticeFontSize = 14;
-constexpr double kNoticeAlpha = 0.4;
-constexpr platform::TimeInterval kNoticeFade = 1.0;
 
 std::string counter(size_t page, size_t pages)
 {
@@ -291,25 +286,7 @@ void PicPageStackViewController::startAnimation()
 {
     if (overLayer_ || !isViewLoaded())
         return;
-    overLayer_ = platform::View::create<platform::View>(kNoticeFrame);
-    overLayer_->layer().setCornerRadius(kNoticeCornerRadius);
-    overLayer_->setClipsToBounds(true);
-    overLayer_->setBackgroundColor(platform::Color::blackColor());
-    overLayer_->setAlpha(1.0);
-    auto text = platform::View::create<platform::Label>(kNoticeTextFrame);
-    text->setText(EndNotice);
-    text->setTextAlignment(platform::TextAlignment::Center);
-    text->setFont(platform::Font::systemFont(kNoticeFontSize));
-    text->setTextColor(platform::Color::whiteColor());
-    text->setBackgroundColor(platform::Color::clearColor());
-    overLayer_->addSubview(text);
-
-    auto notice = overLayer_;
-    auto container = view();
-    platform::View::animate(kNoticeFade, 0, platform::AnimationOptionCurveEaseInOut, [&] {
-        container->addSubview(notice);
-        notice->setAlpha(kNoticeAlpha);
-    });
+    overLayer_ = presentNoticeLayer(*view(), EndNotice);
     std::weak_ptr<PicPageStackViewController> weak = sharedAs<PicPageStackViewController>();
     platform::RunLoop::main().performAfter(EndNoticeDuration, sharedAs<PicPageStackViewController>(), [weak] {
         if (auto self = weak.lock())

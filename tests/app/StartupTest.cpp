@@ -22,12 +22,12 @@
 #include "storefront/MainViewController.h"
 #include "tests/support/SampleCatalogueServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -98,16 +98,10 @@ protected:
 
     uint32_t pixel(const std::shared_ptr<platform::Image>& frame, double x, double y) const
     {
-        double s = frame->scale();
-        return frame->pixel(static_cast<int>(x * s), static_cast<int>(y * s));
+        return testsupport::pixelAt(frame.get(), x, y);
     }
 
-    void keepPng(const std::string& name)
-    {
-        const char* folder = std::getenv("PELORA_TEST_ARTIFACTS");
-        if (folder && *folder)
-            delegate_->window()->writePng(std::string(folder) + "/" + name + ".png");
-    }
+    void keepPng(const std::string& name) { testsupport::keepWindowPng(*delegate_->window(), name); }
 
     std::shared_ptr<platform::ManualClock> clock_;
     std::unique_ptr<testsupport::SampleCatalogueServer> server_;

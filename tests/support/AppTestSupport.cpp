@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "service/MySingleton.h"
 #include "storefront/PopoverController.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -110,20 +111,9 @@ std::shared_ptr<platform::Image> AppTest::render()
     return lastRender_;
 }
 
-uint32_t AppTest::pixel(double x, double y) const
-{
-    if (!lastRender_)
-        return 0;
-    double s = lastRender_->scale();
-    return lastRender_->pixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
-}
+uint32_t AppTest::pixel(double x, double y) const { return pixelAt(lastRender_.get(), x, y); }
 
-void AppTest::keepPng(const std::string& name)
-{
-    const char* folder = std::getenv("PELORA_TEST_ARTIFACTS");
-    if (folder && *folder)
-        delegate_->window()->writePng(std::string(folder) + "/" + name + ".png");
-}
+void AppTest::keepPng(const std::string& name) { keepWindowPng(*delegate_->window(), name); }
 
 void AppTest::addInterfaceFile(const std::string& name, const std::string& json)
 {

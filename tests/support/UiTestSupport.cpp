@@ -43,20 +43,24 @@ std::shared_ptr<platform::Image> UiTest::render()
     return lastRender_;
 }
 
-uint32_t UiTest::pixel(double x, double y) const
+uint32_t pixelAt(const platform::Image* rendered, double x, double y)
 {
-    if (!lastRender_)
+    if (!rendered)
         return 0;
-    double s = lastRender_->scale();
-    return lastRender_->pixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
+    double s = rendered->scale();
+    return rendered->pixel(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
 }
 
-void UiTest::keepPng(const std::string& name)
+void keepWindowPng(platform::Window& window, const std::string& name)
 {
     const char* folder = std::getenv("PELORA_TEST_ARTIFACTS");
     if (folder && *folder)
-        window_->writePng(std::string(folder) + "/" + name + ".png");
+        window.writePng(std::string(folder) + "/" + name + ".png");
 }
+
+uint32_t UiTest::pixel(double x, double y) const { return pixelAt(lastRender_.get(), x, y); }
+
+void UiTest::keepPng(const std::string& name) { keepWindowPng(*window_, name); }
 
 void UiTest::advance(double seconds) { platform::RunLoop::main().advance(seconds); }
 

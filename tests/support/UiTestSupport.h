@@ -42,6 +42,11 @@ std::shared_ptr<platform::Image> makePicture(int w, int h, const std::function<u
 // A picture of one colour (0xRRGGBB).
 std::shared_ptr<platform::Image> solidPicture(int w, int h, uint32_t rgb);
 
+// The colour at a window point of a rendered window picture, 0xAARRGGBB; 0 without one.
+uint32_t pixelAt(const platform::Image* rendered, double x, double y);
+// Writes the window to $PELORA_TEST_ARTIFACTS/<name>.png when that folder is set.
+void keepWindowPng(platform::Window& window, const std::string& name);
+
 // Channels of a pixel.
 inline int red(uint32_t argb) { return (argb >> 16) & 0xff; }
 inline int green(uint32_t argb) { return (argb >> 8) & 0xff; }

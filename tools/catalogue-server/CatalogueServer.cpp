@@ -3,6 +3,7 @@
 #include "tools/catalogue-server/ContentStore.h"
 #include "tools/catalogue-server/SampleCatalogue.h"
 #include "tools/server-support/Loopback.h"
+#include "tools/server-support/RequestText.h"
 #include "tools/server-support/StopWait.h"
 
 #include <httplib.h>
@@ -34,6 +35,8 @@
 namespace catalogue {
 
 namespace {
+
+using testserver::markupEscaped;
 
 using nlohmann::json;
 using httplib::Request;
@@ -146,17 +149,11 @@ ByteRange parseRange(const std::string& header, std::size_t size)
 
 std::string pageHtml(const std::string& title, const std::vector<std::string>& paragraphs)
 {
-    auto escaped = [](const std::string& s) {
-        std::string out;
-        for (char c : s)
-            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-        return out;
-    };
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width\"><title>" +
-                       escaped(title) + "</title></head>\n<body>\n<h1>" + escaped(title) + "</h1>\n";
+                       markupEscaped(title) + "</title></head>\n<body>\n<h1>" + markupEscaped(title) + "</h1>\n";
     for (const std::string& p : paragraphs)
-        html += "<p>" + escaped(p) + "</p>\n";
+        html += "<p>" + markupEscaped(p) + "</p>\n";
     return html + "</body></html>\n";
 }
 

@@ -1,6 +1,7 @@
 #include "tools/catalogue-server/IssuePackage.h"
 
 #include "tools/catalogue-server/Cards.h"
+#include "tools/server-support/RequestText.h"
 
 #include <zip.h>
 
@@ -11,20 +12,7 @@ namespace catalogue {
 
 namespace {
 
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using testserver::markupEscaped;
 
 // Markup goes into CDATA; a "]]>" inside is split over two sections.
 std::string cdata(const std::string& text)
@@ -99,8 +87,8 @@ std::string articleListXml(const SampleCatalogue& catalogue, const Issue& issue,
 {
     const Title* title = catalogue.title(issue.title);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<articlelist>\n";
-    xml += "  <magazine>" + escaped(title ? title->name : std::string()) + "</magazine>\n";
-    xml += "  <period>" + escaped(issue.period) + "</period>\n";
+    xml += "  <magazine>" + markupEscaped(title ? title->name : std::string()) + "</magazine>\n";
+    xml += "  <period>" + markupEscaped(issue.period) + "</period>\n";
     for (const Article& a : articles) {
         // An article with named pages has one entry per page, in page order.
         std::vector<std::string> pages = a.pages;
@@ -109,11 +97,11 @@ std::string articleListXml(const SampleCatalogue& catalogue, const Issue& issue,
         for (const std::string& page : pages) {
             xml += "  <article>\n";
             xml += "    <aid>" + std::to_string(a.aid) + "</aid>\n";
-            xml += "    <title>" + escaped(a.title) + "</title>\n";
+            xml += "    <title>" + markupEscaped(a.title) + "</title>\n";
             xml += "    <magid>" + std::to_string(issue.id) + "</magid>\n";
             if (!page.empty())
                 xml += "    <coverimg>" + page + "</coverimg>\n";
-            xml += "    <author>" + escaped(a.author) + "</author>\n";
+            xml += "    <author>" + markupEscaped(a.author) + "</author>\n";
             xml += "  </article>\n";
         }
     }
@@ -125,13 +113,13 @@ std::string articleXml(const Issue& issue, const Article& article)
     // Readers take markup stored either way: the lead article (the one with
     // named pages) has it escaped, the others in CDATA.
     auto block = [&article](const std::string& markup) {
-        return "  <content>" + (article.pages.empty() ? cdata(markup) : escaped(markup)) + "</content>\n";
+        return "  <content>" + (article.pages.empty() ? cdata(markup) : markupEscaped(markup)) + "</content>\n";
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<articledetail>\n";
     xml += "  <aid>" + std::to_string(article.aid) + "</aid>\n";
     xml += "  <magid>" + std::to_string(issue.id) + "</magid>\n";
-    xml += "  <title>" + escaped(article.title) + "</title>\n";
-    xml += "  <author>" + escaped(article.author) + "</author>\n";
+    xml += "  <title>" + markupEscaped(article.title) + "</title>\n";
+    xml += "  <author>" + markupEscaped(article.author) + "</author>\n";
     // Pictures sit after the first paragraphs, one after each.
     int picture = 0;
     for (std::size_t p = 0; p < article.paragraphs.size(); ++p) {

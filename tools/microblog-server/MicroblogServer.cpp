@@ -52,22 +52,7 @@ constexpr int kUnsupportedGrantType = 21328;
 constexpr int kAccessDenied = 21330;
 constexpr int kInvalidAccessToken = 21332;
 
-std::string htmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
+using testserver::markupEscaped;
 using testserver::valueOf;
 
 // The length a status is counted in: a character of two or more UTF-8
@@ -141,7 +126,7 @@ std::string page(const std::string& title, const std::string& body)
 {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" + htmlEscaped(title) + "</title><style>" + kPageStyle + "</style></head>\n<body>\n"
+           "<title>" + markupEscaped(title) + "</title><style>" + kPageStyle + "</style></head>\n<body>\n"
         + "<div class=\"bar\">微博</div>\n" + body + "</body></html>\n";
 }
 
@@ -394,17 +379,17 @@ struct MicroblogServer::Impl {
         std::string hidden;
         for (const char* name : {"client_id", "redirect_uri", "response_type", "display", "state"})
             if (auto value = valueOf(params, name))
-                hidden += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + htmlEscaped(*value)
+                hidden += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + markupEscaped(*value)
                     + "\">\n";
         std::string qr = "/oauth2/qrcode?qrcode=" + hex(24) + "&amp;client_id="
-            + htmlEscaped(formEncoded(valueOf(params, "client_id").value_or("")));
+            + markupEscaped(formEncoded(valueOf(params, "client_id").value_or("")));
         std::string body = "<div class=\"app\"><b>PeloraReader</b> 想要访问你的微博帐号：<br>"
                            "获得你的昵称和头像，替你发布微博。</div>\n"
                            "<form method=\"post\" action=\"/oauth2/authorize\">\n" + hidden
             + "<p class=\"field\"><input id=\"user\" type=\"text\" name=\"userId\" value=\""
-            + htmlEscaped(valueOf(params, "userId").value_or("")) + "\" placeholder=\"帐号\"></p>\n"
+            + markupEscaped(valueOf(params, "userId").value_or("")) + "\" placeholder=\"帐号\"></p>\n"
               "<p class=\"field\"><input id=\"pass\" type=\"password\" name=\"passwd\" value=\"\" placeholder=\"密码\"></p>\n"
-            + (message.empty() ? std::string() : "<p class=\"message\">" + htmlEscaped(message) + "</p>\n")
+            + (message.empty() ? std::string() : "<p class=\"message\">" + markupEscaped(message) + "</p>\n")
             + "<p class=\"buttons\"><button id=\"ok\" type=\"submit\" name=\"action\" value=\"authorize\">登录并授权</button> "
               "<button id=\"cancel\" class=\"cancel\" type=\"submit\" name=\"action\" value=\"cancel\">取消</button></p>\n"
               "</form>\n"
@@ -487,7 +472,7 @@ struct MicroblogServer::Impl {
     {
         std::string id = req.has_param("qrcode") ? req.get_param_value("qrcode") : "";
         answerPage(res, 200, "扫码登录",
-            "<div class=\"app\">请用手机微博扫描二维码登录。<br>二维码编号：" + htmlEscaped(id) + "</div>\n"
+            "<div class=\"app\">请用手机微博扫描二维码登录。<br>二维码编号：" + markupEscaped(id) + "</div>\n"
             "<p class=\"other\">扫码登录暂不可用，请返回用帐号登录。</p>\n");
     }
 

@@ -21,4 +21,8 @@ std::optional<std::string> valueOf(const NamedValues& pairs, const std::string& 
 // The first header of that name, compared without case.
 std::optional<std::string> headerValue(const NamedValues& headers, const std::string& name);
 
+// Text made safe inside markup, as element text or a quoted attribute value:
+// & < > " and ' become references.
+std::string markupEscaped(const std::string& text);
+
 }  // namespace testserver

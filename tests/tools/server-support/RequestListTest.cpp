@@ -66,4 +66,10 @@ TEST(RequestTextTest, HeadersAreFoundWithoutCaseAndValuesByTheirExactName)
     EXPECT_FALSE(testserver::valueOf(pairs, "content-type"));
 }
 
+TEST(RequestTextTest, MarkupEscapingTurnsTheFiveSpecialCharactersIntoReferences)
+{
+    EXPECT_EQ(testserver::markupEscaped("a<b>&\"c\"'d'"), "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;");
+    EXPECT_EQ(testserver::markupEscaped("中文 &amp;"), "中文 &amp;amp;");
+}
+
 }  // namespace
