@@ -45,6 +45,12 @@ std::shared_ptr<AppDelegate> AppDelegate::shared()
     return std::dynamic_pointer_cast<AppDelegate>(platform::Application::shared().delegate());
 }
 
+std::shared_ptr<platform::NavigationController> AppDelegate::mainNavigation()
+{
+    auto app = shared();
+    return app ? app->mainViewNavigation() : nullptr;
+}
+
 void AppDelegate::setMainViewNavigation(std::shared_ptr<platform::NavigationController> navigation)
 {
     mainViewNavigation_ = std::move(navigation);

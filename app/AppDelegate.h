@@ -52,6 +52,8 @@ public:
 
     // The delegate of the shared application, when it is an AppDelegate.
     static std::shared_ptr<AppDelegate> shared();
+    // The shared delegate's navigation controller; null when no app runs.
+    static std::shared_ptr<platform::NavigationController> mainNavigation();
 
     bool applicationDidFinishLaunchingWithOptions(
         platform::Application& application, const platform::UserInfo& launchOptions) override;

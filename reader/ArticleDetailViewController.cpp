@@ -590,8 +590,8 @@ void ArticleDetailViewController::setArticleDetailViewNavigationBar(const std::s
 
 std::shared_ptr<platform::NavigationController> ArticleDetailViewController::navigation() const
 {
-    if (auto app = AppDelegate::shared(); app && app->mainViewNavigation())
-        return app->mainViewNavigation();
+    if (auto navigation = AppDelegate::mainNavigation())
+        return navigation;
     return navigationController();
 }
 

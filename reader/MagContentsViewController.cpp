@@ -184,7 +184,5 @@ std::shared_ptr<platform::NavigationController> MagContentsViewController::navig
 {
     if (auto navigation = navigationController())
         return navigation;
-    if (auto app = AppDelegate::shared())
-        return app->mainViewNavigation();
-    return nullptr;
+    return AppDelegate::mainNavigation();
 }

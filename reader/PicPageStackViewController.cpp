@@ -259,8 +259,8 @@ void PicPageStackViewController::getToPage(uint32_t articleId)
 
 std::shared_ptr<platform::NavigationController> PicPageStackViewController::navigation() const
 {
-    if (auto app = AppDelegate::shared(); app && app->mainViewNavigation())
-        return app->mainViewNavigation();
+    if (auto navigation = AppDelegate::mainNavigation())
+        return navigation;
     return navigationController();
 }
 

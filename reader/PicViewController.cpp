@@ -78,9 +78,7 @@ void PicViewController::click()
     article->setIsFavorView(false);
     article->setStartPage(pageNumber);
 
-    std::shared_ptr<platform::NavigationController> navigation;
-    if (auto app = AppDelegate::shared())
-        navigation = app->mainViewNavigation();
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation)
         navigation = navigationController();
     if (navigation)

@@ -155,8 +155,7 @@ void BookShelfViewCell::activate(int number)
         return;
     }
     MagezineDao().updateTheStateWithSid(row->sid, platform::currentClock().dateNow(), 1);
-    auto delegate = AppDelegate::shared();
-    auto navigation = delegate ? delegate->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation)
         return;
     auto pages = platform::ViewController::create<PicPageStackViewController>(

@@ -92,8 +92,7 @@ void CustomButton::readBook()
 {
     if (!hasIssue())
         return;
-    auto delegate = AppDelegate::shared();
-    auto navigation = delegate ? delegate->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation)
         return;
     auto pages = platform::ViewController::create<PicPageStackViewController>(

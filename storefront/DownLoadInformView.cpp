@@ -16,8 +16,7 @@ using platform::ControlEventTouchUpInside;
 
 std::shared_ptr<DownLoadInformView> DownLoadInformView::presentWithModel(const Model& model, platform::Responder* owner)
 {
-    auto delegate = AppDelegate::shared();
-    auto navigation = delegate ? delegate->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (!model || !navigation)
         return nullptr;
     auto overlay = platform::InterfaceFile::loadFirst<DownLoadInformView>(

@@ -78,8 +78,7 @@ void MagazinePopularView::tableViewDidSelectRowAtIndexPath(platform::TableView&,
     size_t row = static_cast<size_t>(indexPath.row);
     if (row >= myArray_.size())
         return;
-    auto app = AppDelegate::shared();
-    auto navigation = app ? app->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation)
         return;
     auto detail = platform::ViewController::create<MagezineDetailViewController>(DetailInterface, myArray_[row]->sid);

@@ -212,8 +212,6 @@ void MagazineSelectionView::pushMagazineDetail(uint32_t magId)
 
 void MagazineSelectionView::push(const std::shared_ptr<ViewController>& screen)
 {
-    auto app = AppDelegate::shared();
-    if (!app || !app->mainViewNavigation())
-        return;
-    app->mainViewNavigation()->pushViewController(screen, true);
+    if (auto navigation = AppDelegate::mainNavigation())
+        navigation->pushViewController(screen, true);
 }

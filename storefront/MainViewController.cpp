@@ -196,8 +196,7 @@ void MainViewController::scrollViewDidEndDragging(platform::ScrollView& scrollVi
 
 void MainViewController::searchBtnAction(platform::Button&)
 {
-    auto app = AppDelegate::shared();
-    auto navigation = app ? app->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (navigation)
         navigation->pushViewController(
             platform::ViewController::create<SearchViewController>("SearchViewController"), true);

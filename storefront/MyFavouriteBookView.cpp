@@ -189,8 +189,7 @@ void MyFavouriteBookView::tableViewDidSelectRowAtIndexPath(platform::TableView&,
         return;
     const auto row = static_cast<size_t>(indexPath.row);
     const FavouriteSaveModel& favourite = *arrayAll_[row];
-    auto delegate = AppDelegate::shared();
-    auto navigation = delegate ? delegate->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation)
         return;
 

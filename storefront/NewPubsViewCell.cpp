@@ -24,8 +24,7 @@ void NewPubsViewCell::openIssue(int number)
     const Model& issue = issueInSlot(number);
     if (!issue)
         return;
-    auto app = AppDelegate::shared();
-    auto navigation = app ? app->mainViewNavigation() : nullptr;
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation)
         return;
     auto detail = platform::ViewController::create<MagezineDetailViewController>(DetailInterface, issue->sid);

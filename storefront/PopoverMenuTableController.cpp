@@ -29,12 +29,6 @@ constexpr const char* kAboutInterface = "AboutUsView";
 // Small enough for the longest row, "条码扫描", beside its picture in the 118-point menu.
 constexpr double kRowFontSize = 15;
 
-std::shared_ptr<platform::NavigationController> mainNavigation()
-{
-    auto app = AppDelegate::shared();
-    return app ? app->mainViewNavigation() : nullptr;
-}
-
 }  // namespace
 
 PopoverMenuTableController::PopoverMenuTableController()
@@ -91,7 +85,7 @@ void PopoverMenuTableController::tableViewDidSelectRowAtIndexPath(platform::Tabl
 
 void PopoverMenuTableController::pushSettings()
 {
-    if (auto navigation = mainNavigation())
+    if (auto navigation = AppDelegate::mainNavigation())
         navigation->pushViewController(
             platform::ViewController::create<SetViewController>("SetViewController"), true);
 }
@@ -100,14 +94,14 @@ void PopoverMenuTableController::pushBarCodeScan()
 {
     // The scanning screen's interface file names the camera reader view.
     platform::registerMediaInterfaceClasses();
-    if (auto navigation = mainNavigation())
+    if (auto navigation = AppDelegate::mainNavigation())
         navigation->pushViewController(
             platform::ViewController::create<BarCodeScanViewController>("BarCodeScanViewController"), true);
 }
 
 void PopoverMenuTableController::showAbout()
 {
-    auto navigation = mainNavigation();
+    auto navigation = AppDelegate::mainNavigation();
     if (!navigation || !platform::InterfaceFile::pathFor(kAboutInterface))
         return;
     auto loaded = platform::InterfaceFile::load(kAboutInterface, this);

@@ -197,10 +197,8 @@ void SearchDetailViewController::tableViewDidSelectRowAtIndexPath(
 void SearchDetailViewController::push(const std::shared_ptr<platform::ViewController>& screen)
 {
     auto navigation = navigationController();
-    if (!navigation) {
-        auto app = AppDelegate::shared();
-        navigation = app ? app->mainViewNavigation() : nullptr;
-    }
+    if (!navigation)
+        navigation = AppDelegate::mainNavigation();
     if (navigation)
         navigation->pushViewController(screen, true);
 }

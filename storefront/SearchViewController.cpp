@@ -161,10 +161,8 @@ void SearchViewController::btnAction(platform::Button& sender)
 void SearchViewController::pushResultsOf(const std::string& keyWord)
 {
     auto navigation = navigationController();
-    if (!navigation) {
-        auto app = AppDelegate::shared();
-        navigation = app ? app->mainViewNavigation() : nullptr;
-    }
+    if (!navigation)
+        navigation = AppDelegate::mainNavigation();
     if (navigation)
         navigation->pushViewController(
             platform::ViewController::create<SearchDetailViewController>(SearchDetailViewController::InterfaceName, keyWord),

@@ -361,8 +361,6 @@ void SubCategoryView::openIssue(uint32_t magID)
 
 void SubCategoryView::push(const std::shared_ptr<platform::ViewController>& screen)
 {
-    auto app = AppDelegate::shared();
-    if (!app || !app->mainViewNavigation())
-        return;
-    app->mainViewNavigation()->pushViewController(screen, true);
+    if (auto navigation = AppDelegate::mainNavigation())
+        navigation->pushViewController(screen, true);
 }

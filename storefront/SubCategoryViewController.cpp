@@ -167,10 +167,8 @@ void SubCategoryViewController::changeViewControllerWithMagID(uint32_t magID)
 void SubCategoryViewController::push(const std::shared_ptr<platform::ViewController>& screen)
 {
     auto navigation = navigationController();
-    if (!navigation) {
-        auto app = AppDelegate::shared();
-        navigation = app ? app->mainViewNavigation() : nullptr;
-    }
+    if (!navigation)
+        navigation = AppDelegate::mainNavigation();
     if (navigation)
         navigation->pushViewController(screen, true);
 }
