@@ -188,7 +188,9 @@ bool ArticleFragmentFilter::isPlainFileName(const std::string& name)
     });
 }
 
-std::string ArticleFragmentFilter::escapeAttribute(const std::string& text)
+namespace {
+
+std::string escaped(const std::string& text, bool quotes)
 {
     std::string out;
     out.reserve(text.size());
@@ -197,28 +199,19 @@ std::string ArticleFragmentFilter::escapeAttribute(const std::string& text)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '"': out += quotes ? "&quot;" : "\""; break;
+        case '\'': out += quotes ? "&#39;" : "'"; break;
         default: out += c;
         }
     }
     return out;
 }
 
-std::string ArticleFragmentFilter::escapeText(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+}  // namespace
+
+std::string ArticleFragmentFilter::escapeAttribute(const std::string& text) { return escaped(text, true); }
+
+std::string ArticleFragmentFilter::escapeText(const std::string& text) { return escaped(text, false); }
 
 std::string ArticleFragmentFilter::filterStyle(const std::string& style)
 {

@@ -155,20 +155,11 @@ void ImageCropper::toggleNavigationBar(platform::TapGestureRecognizer&)
     }
 }
 
-void ImageCropper::cancel()
-{
-    if (!titleGroupView_)
-        return;
-    auto top = titleGroupView_;
-    auto bottom = bottomView_;
-    double height = view()->bounds().height();
-    platform::View::animate(BarSlideDuration, [&] {
-        top->setFrame({0, kTitleBarHiddenY, Width, TitleBarHeight});
-        bottom->setFrame({0, height, Width, BottomBarHeight});
-    });
-}
+void ImageCropper::cancel() { slideBars(false); }
 
-void ImageCropper::add()
+void ImageCropper::add() { slideBars(true); }
+
+void ImageCropper::slideBars(bool shown)
 {
     if (!titleGroupView_)
         return;
@@ -176,8 +167,8 @@ void ImageCropper::add()
     auto bottom = bottomView_;
     double height = view()->bounds().height();
     platform::View::animate(BarSlideDuration, [&] {
-        top->setFrame({0, 0, Width, TitleBarHeight});
-        bottom->setFrame({0, height - BottomBarHeight, Width, BottomBarHeight});
+        top->setFrame({0, shown ? 0 : kTitleBarHiddenY, Width, TitleBarHeight});
+        bottom->setFrame({0, shown ? height - BottomBarHeight : height, Width, BottomBarHeight});
     });
 }
 

@@ -93,6 +93,7 @@ private:
     void moveFrameToCurrent();
     void scrollStripToCurrent();
     std::shared_ptr<const platform::Image> shownOrPlaceholder(int i) const;
+    void slideBars(bool shown);
 
     std::vector<std::shared_ptr<const platform::Image>> picArray_;
     int index_ = 0;

@@ -117,13 +117,7 @@ void AppTest::keepPng(const std::string& name) { keepWindowPng(*delegate_->windo
 
 void AppTest::addInterfaceFile(const std::string& name, const std::string& json)
 {
-    if (!resources_) {
-        resources_ = std::make_unique<TempDir>();
-        platform::files::createDirectories(platform::files::join(resources_->path(), "interfaces"));
-        platform::Bundle::main().addResourceDirectory(resources_->path());
-    }
-    platform::files::writeFileAtomically(
-        platform::files::join(resources_->path(), "interfaces/" + name + ".json"), json);
+    addInterfaceFileIn(resources_, name, json);
 }
 
 }  // namespace testsupport

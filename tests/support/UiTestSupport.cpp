@@ -64,15 +64,20 @@ void UiTest::keepPng(const std::string& name) { keepWindowPng(*window_, name); }
 
 void UiTest::advance(double seconds) { platform::RunLoop::main().advance(seconds); }
 
-void UiTest::addInterfaceFile(const std::string& name, const std::string& json)
+void addInterfaceFileIn(std::unique_ptr<TempDir>& resources, const std::string& name, const std::string& json)
 {
-    if (!resources_) {
-        resources_ = std::make_unique<TempDir>();
-        platform::files::createDirectories(platform::files::join(resources_->path(), "interfaces"));
-        platform::Bundle::main().addResourceDirectory(resources_->path());
+    if (!resources) {
+        resources = std::make_unique<TempDir>();
+        platform::files::createDirectories(platform::files::join(resources->path(), "interfaces"));
+        platform::Bundle::main().addResourceDirectory(resources->path());
     }
     platform::files::writeFileAtomically(
-        platform::files::join(resources_->path(), "interfaces/" + name + ".json"), json);
+        platform::files::join(resources->path(), "interfaces/" + name + ".json"), json);
+}
+
+void UiTest::addInterfaceFile(const std::string& name, const std::string& json)
+{
+    addInterfaceFileIn(resources_, name, json);
 }
 
 std::shared_ptr<platform::Image> makePicture(int w, int h, const std::function<uint32_t(int x, int y)>& rgb)

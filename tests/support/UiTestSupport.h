@@ -47,6 +47,10 @@ uint32_t pixelAt(const platform::Image* rendered, double x, double y);
 // Writes the window to $PELORA_TEST_ARTIFACTS/<name>.png when that folder is set.
 void keepWindowPng(platform::Window& window, const std::string& name);
 
+// Writes an interface file into `resources`, a folder made on first use and
+// looked in first for resources.
+void addInterfaceFileIn(std::unique_ptr<TempDir>& resources, const std::string& name, const std::string& json);
+
 // Channels of a pixel.
 inline int red(uint32_t argb) { return (argb >> 16) & 0xff; }
 inline int green(uint32_t argb) { return (argb >> 8) & 0xff; }
