@@ -3,11 +3,15 @@
 // writes DIR/NAME.png and DIR/NAME@2x.png for every registered picture (or
 // only those named). The pictures in resources/ were made with it (build
 // target update-pictures).
+//   pictures --desktop-icons DIR
+// writes the desktop icons, DIR/hicolor/<N>x<N>/apps/NAME.png at every size
+// (build target update-desktop-icons).
 #include "tools/pictures/Pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace pictures {
@@ -18,9 +22,46 @@ std::vector<Picture>& registry()
     return pictures;
 }
 
+std::vector<DesktopIcon>& desktopIcons()
+{
+    static std::vector<DesktopIcon> icons;
+    return icons;
+}
+
 }  // namespace pictures
 
 namespace {
+
+// The sizes of the hicolor theme a desktop looks in, from panels to launchers.
+constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+bool writePng(cairo_surface_t* surface, const std::string& path)
+{
+    bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!written)
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+    return written;
+}
+
+bool writeDesktopIcons(const std::string& dir)
+{
+    bool ok = true;
+    for (auto& icon : pictures::desktopIcons()) {
+        for (int size : kDesktopIconSizes) {
+            std::string folder = dir + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+            cairo_t* cr = cairo_create(surface);
+            icon.draw(cr, size);
+            cairo_destroy(cr);
+            ok = writePng(surface, folder + "/" + icon.name + ".png") && ok;
+            cairo_surface_destroy(surface);
+        }
+    }
+    std::printf("drew %zu desktop icons into %s\n", pictures::desktopIcons().size(), dir.c_str());
+    return ok;
+}
 
 bool write(const pictures::Picture& picture, const std::string& dir, int scale)
 {
@@ -32,11 +73,8 @@ bool write(const pictures::Picture& picture, const std::string& dir, int scale)
     cairo_scale(cr, scale, scale);
     picture.draw(cr, picture.width, picture.height);
     cairo_destroy(cr);
-    std::string path = dir + "/" + picture.name + (scale == 2 ? "@2x" : "") + ".png";
-    bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    bool written = writePng(surface, dir + "/" + picture.name + (scale == 2 ? "@2x" : "") + ".png");
     cairo_surface_destroy(surface);
-    if (!written)
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
     return written;
 }
 
@@ -44,10 +82,13 @@ bool write(const pictures::Picture& picture, const std::string& dir, int scale)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR [NAME...]\n", argv[0]);
+    bool icons = argc > 1 && std::string(argv[1]) == "--desktop-icons";
+    if (argc < 2 || (icons && argc != 3)) {
+        std::fprintf(stderr, "usage: %s DIR [NAME...]\n       %s --desktop-icons DIR\n", argv[0], argv[0]);
         return 2;
     }
+    if (icons)
+        return writeDesktopIcons(argv[2]) ? 0 : 1;
     std::string dir = argv[1];
     std::set<std::string> only(argv + 2, argv + argc);
     auto pictures = pictures::registry();
