@@ -93,10 +93,39 @@ bool JourneyTest::touchable(const View& view) const
     Point middle = platform::SyntheticInput::centreOf(view);
     if (!window().bounds().contains(middle))
         return false;
-    // What a finger there would land on: the view, a part of it, or (for a
-    // label in a row) the row holding it; anything else lies over it.
+    // What a finger there lands on: the view, a part of it, or (for a label
+    // in a row) the row holding it.
     View* hit = window().hitTest(middle, nullptr);
-    return hit && (hit == &view || hit->isDescendantOf(&view) || view.isDescendantOf(hit));
+    if (!hit)
+        return false;
+    if (hit == &view || hit->isDescendantOf(&view) || view.isDescendantOf(hit))
+        return true;
+    // Text that takes no touches lets the finger through to what lies under
+    // it (a tile's name over the tile's button); anything drawn over it covers it.
+    return !takesTouches(view) && drawnBefore(*hit, view);
+}
+
+bool JourneyTest::takesTouches(const View& view)
+{
+    for (const View* v = &view; v; v = v->superview())
+        if (!v->isUserInteractionEnabled())
+            return false;
+    return true;
+}
+
+bool JourneyTest::drawnBefore(const View& a, const View& b) const
+{
+    // Depth first in subview order is the order views are drawn in.
+    int found = 0;
+    bool aFirst = false;
+    platform::views::all(window(), [&](View& v) {
+        if (&v == &a || &v == &b) {
+            if (found++ == 0)
+                aFirst = &v == &a;
+        }
+        return false;
+    });
+    return found == 2 && aFirst;
 }
 
 platform::View* JourneyTest::visibleText(const std::string& text) const

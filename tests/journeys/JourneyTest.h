@@ -63,6 +63,8 @@ protected:
 
     // Whether a reader can see and touch `view` at its middle.
     bool touchable(const platform::View& view) const;
+    static bool takesTouches(const platform::View& view);
+    bool drawnBefore(const platform::View& a, const platform::View& b) const;
     platform::View* visibleText(const std::string& text) const;
 
     std::shared_ptr<MainViewController> mainScreen() const;
