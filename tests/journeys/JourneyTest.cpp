@@ -130,6 +130,8 @@ bool JourneyTest::drawnBefore(const View& a, const View& b) const
 
 platform::View* JourneyTest::visibleText(const std::string& text) const
 {
+    // Lists make their rows as they lay out.
+    window().layoutTree();
     for (View* view : platform::views::allWithText(window(), text))
         if (touchable(*view))
             return view;
