@@ -36,10 +36,6 @@ constexpr const char* kTitlePages = "/pelorareader/magazine2/sub_category/4/";
 
 class DiscoverJourney : public JourneyTest {
 protected:
-    std::shared_ptr<MagazineSelectionView> home() const
-    {
-        return std::dynamic_pointer_cast<MagazineSelectionView>(mainScreen()->page(MainViewController::HomePage));
-    }
     std::shared_ptr<MagezineDetailViewController> openedDetail()
     {
         auto detail = top<MagezineDetailViewController>();
@@ -66,12 +62,8 @@ TEST_F(DiscoverJourney, Discover)
     ASSERT_TRUE(waitFor([&] { return !home()->arrayRecommender().empty(); }));
 
     // A cover opens its issue's detail.
-    auto covers = platform::views::all(*home(), [](View& v) { return dynamic_cast<MagazineCoverView*>(&v) != nullptr; });
-    ASSERT_FALSE(covers.empty());
-    auto& cover = dynamic_cast<MagazineCoverView&>(*covers.front());
-    const uint32_t sid = cover.model()->sid;
-    touch(cover);
-    auto detail = openedDetail();
+    const uint32_t sid = home()->arrayRecommender().front()->sid;
+    auto detail = openCoverDetail();
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->magId(), sid);
     EXPECT_EQ(detail->titleLabel()->text(), "霓裳志");

@@ -10,7 +10,14 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "store/DataRoot.h"
+#include "platform/core/Files.h"
+#include "platform/core/Sandbox.h"
+#include "service/InterfaceCache.h"
 #include "store/MagezineDao.h"
+#include "storefront/CustomButton.h"
+#include "storefront/MagazineCoverView.h"
+#include "storefront/MagazineSelectionView.h"
+#include "storefront/MagezineDetailViewController.h"
 #include "storefront/MainViewController.h"
 
 #include <cstdio>
@@ -39,6 +46,9 @@ void JourneyTest::SetUp()
 {
     AppTest::SetUp();
     journey_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The response cache lives for the process; this journey's replies go in its own home.
+    InterfaceCache::sharedCache()->setStoragePath(
+        platform::files::join(platform::Sandbox::cachesDirectory(), InterfaceCache::folderName));
 }
 
 void JourneyTest::TearDown()
@@ -211,9 +221,51 @@ void JourneyTest::popToMainScreen()
     }
 }
 
+std::shared_ptr<MagazineSelectionView> JourneyTest::home() const
+{
+    return std::dynamic_pointer_cast<MagazineSelectionView>(mainScreen()->page(MainViewController::HomePage));
+}
+
+std::shared_ptr<MagezineDetailViewController> JourneyTest::openCoverDetail(size_t index)
+{
+    EXPECT_TRUE(waitFor([&] { return home()->arrayRecommender().size() > index; }));
+    auto covers = platform::views::all(*home(), [](View& v) { return dynamic_cast<MagazineCoverView*>(&v) != nullptr; });
+    if (covers.size() <= index) {
+        ADD_FAILURE() << "the home page has no cover " << index;
+        return nullptr;
+    }
+    touch(*covers[index]);
+    auto detail = top<MagezineDetailViewController>();
+    EXPECT_TRUE(detail) << "the cover opened no detail";
+    if (detail && !waitFor([&] { return detail->magezineDeatilModel() != nullptr; }))
+        ADD_FAILURE() << "the detail did not come";
+    return detail;
+}
+
+void JourneyTest::downloadAndWait(const MagezineDetailViewController& detail)
+{
+    const unsigned sid = detail.magId();
+    touch(*detail.downReadButton());
+    ASSERT_TRUE(waitFor([&] { return downloadState(sid) == MagezineSaveModel::Downloaded && downloadPercent(sid) == 1.0; }, 30))
+        << "the issue did not arrive";
+    settle(0.1);
+}
+
 std::shared_ptr<MagezineSaveModel> JourneyTest::shelfRow(unsigned sid) const
 {
     return MagezineDao().getTheMagezineWithSid(sid);
+}
+
+uint32_t JourneyTest::downloadState(unsigned sid) const
+{
+    auto row = shelfRow(sid);
+    return row ? row->downloadState : MagezineSaveModel::NotOnShelf;
+}
+
+double JourneyTest::downloadPercent(unsigned sid) const
+{
+    auto row = shelfRow(sid);
+    return row ? row->downloadPercent : 0;
 }
 
 std::string JourneyTest::packageBytes(unsigned sid)

@@ -8,6 +8,8 @@
 #include <vector>
 
 class MainViewController;
+class MagazineSelectionView;
+class MagezineDetailViewController;
 class MagezineSaveModel;
 
 namespace platform {
@@ -74,8 +76,16 @@ protected:
     void goToPage(int page);
     void popToMainScreen();
 
+    std::shared_ptr<MagazineSelectionView> home() const;
+    // Touches the home page's recommended cover of that index and waits for its detail.
+    std::shared_ptr<MagezineDetailViewController> openCoverDetail(size_t index = 0);
+    // Touches the detail's download button and waits until the issue is on the shelf, unpacked.
+    void downloadAndWait(const MagezineDetailViewController& detail);
+
     // The shelf row of an issue, read from the store.
     std::shared_ptr<MagezineSaveModel> shelfRow(unsigned sid) const;
+    uint32_t downloadState(unsigned sid) const;
+    double downloadPercent(unsigned sid) const;
     // The issue package as the server hands it out.
     std::string packageBytes(unsigned sid);
     std::string packageFile(unsigned sid) const;

@@ -20,10 +20,6 @@ using platform::Point;
 
 class StartJourney : public JourneyTest {
 protected:
-    std::shared_ptr<MagazineSelectionView> home() const
-    {
-        return std::dynamic_pointer_cast<MagazineSelectionView>(mainScreen()->page(MainViewController::HomePage));
-    }
     std::string caption() const { return home()->lunboScrollView()->titleLabel()->text(); }
     std::string introOf(int slide) const { return home()->arraySlider()[static_cast<size_t>(slide)]->intro.value_or(""); }
     int slide() const { return home()->lunboScrollView()->currentPage(); }
