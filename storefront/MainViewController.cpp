@@ -10,11 +10,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "service/DeviceUtil.h"
+#include "storefront/OutsideLink.h"
 #include "storefront/SearchViewController.h"
 #include "storefront/SubCategoryViewController.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -221,18 +220,7 @@ void MainViewController::changeViewController(const MainCategoryModel& model)
 
 // --- The update offer ---------------------------------------------------------------
 
-bool MainViewController::isOpenableUpdateLink(const std::string& url)
-{
-    std::string lower(url.substr(0, 8));
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    size_t host = lower.rfind("http://", 0) == 0 ? 7 : lower.rfind("https://", 0) == 0 ? 8 : 0;
-    if (host == 0 || host >= url.size())
-        return false;
-    char first = url[host];
-    if (first == '/' || first == '?' || first == '#' || first == ':')
-        return false;
-    return platform::UrlOpener::canOpen(url);
-}
+bool MainViewController::isOpenableUpdateLink(const std::string& url) { return isOpenableWebLink(url); }
 
 void MainViewController::PeloraReaderProductUpdateConnectDidFinished(
     const std::string&, const std::optional<std::string>& updateurl)

@@ -5,6 +5,10 @@
 #include "storefront/CustomButton.h"
 #include "storefront/DownLoadInformView.h"
 #include "storefront/AboutUsView.h"
+#include "storefront/ApplicationCell.h"
+#include "storefront/ApplicationView.h"
+#include "storefront/MagazinePopularCell.h"
+#include "storefront/NewPubsViewCell.h"
 #include "storefront/CycleScrollView.h"
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineDetailListHistoryViewCell.h"
@@ -48,4 +52,8 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(SetCell);
     PELORA_INTERFACE_CLASS(MyFavouriteBookView);
     PELORA_INTERFACE_CLASS(FavouriteBookCell);
+    PELORA_INTERFACE_CLASS(ApplicationView);
+    PELORA_INTERFACE_CLASS(ApplicationCell);
+    PELORA_INTERFACE_CLASS(MagazinePopularCell);
+    PELORA_INTERFACE_CLASS(NewPubsViewCell);
 }

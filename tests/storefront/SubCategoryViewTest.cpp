@@ -260,7 +260,7 @@ TEST_F(SubCategoryViewTest, TheAdvertisementIsRecordedThenOpensItsTargetByItsTyp
 
 TEST_F(SubCategoryViewTest, TapsBeforeTheReplyOrAfterAFailureDoNothing)
 {
-    server_->switches().setDelay(3, kRecommends);
+    server_->switches().setDelay(30, kRecommends);
     launch();
     for (bool failed : {false, true}) {
         SCOPED_TRACE(failed ? "after a failure" : "before the reply");

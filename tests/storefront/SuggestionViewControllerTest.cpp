@@ -137,6 +137,8 @@ TEST_F(SuggestionViewControllerTest, AnEmptyTextOrAddressIsRefusedAndNothingIsSe
 
 TEST_F(SuggestionViewControllerTest, WhatTheUserTypesIsSentEncodedAndClearedOnlyOnSuccess)
 {
+    // The answer is held back a moment, so that the form is seen before it comes.
+    server_->switches().setDelay(1, kPath);
     tapView(text());
     EXPECT_TRUE(keyboardShown());
     input().typeText("排版很好 & 谢谢");
