@@ -8,14 +8,19 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "storefront/ApplicationView.h"
 #include "storefront/IntroductionFold.h"
 #include "storefront/MagazineCoverView.h"
 #include "storefront/MagazineDetailListViewController.h"
+#include "storefront/MagazinePopularCell.h"
+#include "storefront/MagazinePopularView.h"
 #include "storefront/MagazinePopularViewController.h"
 #include "storefront/MagazineSelectionView.h"
 #include "storefront/MagezineDetailViewController.h"
 #include "storefront/MainCategoryView.h"
 #include "storefront/MainViewController.h"
+#include "storefront/NewPubsHeadView.h"
+#include "storefront/NewPubsViewCell.h"
 #include "storefront/NewPubsViewController.h"
 #include "storefront/SubCategoryListView.h"
 #include "storefront/SubCategoryViewController.h"
@@ -94,20 +99,56 @@ TEST_F(DiscoverJourney, Discover)
     back();
     ASSERT_EQ(navigation().viewControllers().size(), 1u);
 
-    // The ranking and the new issues, from the home page's two buttons.
+    // The ranking, from the home page's first button: a row opens its issue.
     touchText("杂志排行");
-    EXPECT_TRUE(top<MagazinePopularViewController>());
+    auto ranking = top<MagazinePopularViewController>();
+    ASSERT_TRUE(ranking);
+    auto& ranked = *ranking->popularView();
+    ASSERT_TRUE(waitFor([&] { return !ranked.myArray().empty(); }));
     shot("ranking");
+    window().layoutTree();
+    auto* second = dynamic_cast<MagazinePopularCell*>(ranked.cellForRowAtIndexPath(platform::IndexPath::forRow(1, 0)).get());
+    ASSERT_TRUE(second && second->model());
+    touch(*second->nameLable);
+    auto ranked2 = openedDetail();
+    ASSERT_TRUE(ranked2);
+    EXPECT_EQ(ranked2->magId(), second->model()->sid);
     back();
+    back();
+
+    // The new issues, from the second: dated bars that fold, over covers that open their issue.
     touchText("最新上架");
-    EXPECT_TRUE(top<NewPubsViewController>());
+    auto newIssues = top<NewPubsViewController>();
+    ASSERT_TRUE(newIssues);
+    ASSERT_TRUE(waitFor([&] { return !newIssues->arrayTotal().empty(); }));
     shot("new-issues");
+    auto& table = *newIssues->myTable();
+    const int firstRows = table.numberOfRowsInSection(0);
+    ASSERT_GT(firstRows, 0);
+    ASSERT_FALSE(newIssues->headViewArray().empty());
+    touch(*newIssues->headViewArray().front()->titleButton());
+    EXPECT_EQ(table.numberOfRowsInSection(0), 0);
+    touch(*newIssues->headViewArray().front()->titleButton());
+    EXPECT_EQ(table.numberOfRowsInSection(0), firstRows);
+    window().layoutTree();
+    auto* row = dynamic_cast<NewPubsViewCell*>(table.cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)).get());
+    ASSERT_TRUE(row && row->nm1());
+    touch(*row->bookView1);
+    auto fresh = openedDetail();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->magId(), row->nm1()->sid);
+    back();
     back();
     ASSERT_EQ(navigation().viewControllers().size(), 1u);
 
-    // The apps, the first page.
+    // The apps, the first page: a page of them, and the next at the end of the list.
     goToPage(0);
+    auto apps = std::dynamic_pointer_cast<ApplicationView>(mainScreen()->page(0));
+    ASSERT_TRUE(apps);
+    ASSERT_TRUE(waitFor([&] { return !apps->myArray().empty(); }));
+    EXPECT_EQ(apps->myArray().size(), ApplicationView::PageSize);
     shot("apps");
+    EXPECT_TRUE(scrollUntil(*apps->myTable(), [&] { return apps->myArray().size() > ApplicationView::PageSize; }));
 
     // A category opens its screen, with its recommendations first.
     goToPage(1);
