@@ -89,8 +89,9 @@ std::optional<Target> targetOf(std::string_view url)
         target.host = lower(authority);
     }
     target.path = std::string(rest);
+    // Appended, not assigned: gcc 12 at -O2 warns of a bogus overlap in the assignment.
     if (target.hasAuthority && target.path.empty())
-        target.path = "/";
+        target.path.push_back('/');
     if ((target.scheme == "http" && target.port == "80") || (target.scheme == "https" && target.port == "443"))
         target.port.clear();
     return target;
