@@ -137,14 +137,11 @@ void AppDelegate::startAnalytics()
 void AppDelegate::loadNavigationController()
 {
     using namespace platform;
-    auto loaded = InterfaceFile::load("NavigationController", this);
-    setMainViewNavigation(loaded.first<NavigationController>());
+    setMainViewNavigation(InterfaceFile::loadFirst<NavigationController>("NavigationController", this,
+        "interface file \"NavigationController\": its first object is not a navigation controller"));
     if (mainViewNavigation_)
         return;
     // A damaged bundle still gives a usable app rather than a crash.
-    std::fprintf(stderr, "%s\n",
-        loaded ? "interface file \"NavigationController\": its first object is not a navigation controller"
-               : loaded.error().c_str());
     setMainViewNavigation(ViewController::create<NavigationController>());
 }
 

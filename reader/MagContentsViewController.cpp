@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
@@ -118,19 +119,11 @@ std::optional<double> MagContentsViewController::tableViewHeightForRowAtIndexPat
 std::shared_ptr<platform::TableViewCell> MagContentsViewController::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<MagContentsViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(MagContentsViewCell::ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(MagContentsViewCell::InterfaceName, this);
-        cell = loaded.first<MagContentsViewCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"MagContentsViewCell\": no cell first" : loaded.error().c_str());
-            cell = platform::View::create<MagContentsViewCell>({0, 0, 320, RowHeight});
-            cell->setReuseIdentifier(MagContentsViewCell::ReuseIdentifier);
-        }
+    platform::CellOrigin origin;
+    auto cell = platform::dequeueOrLoadCell<MagContentsViewCell>(tableView, MagContentsViewCell::ReuseIdentifier,
+        MagContentsViewCell::InterfaceName, this, {0, 0, 320, RowHeight}, &origin);
+    if (origin != platform::CellOrigin::Reused)
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
-    }
     const auto& model = arrayContents_.at(static_cast<size_t>(indexPath.row));
     if (cell->titleLabel())
         cell->titleLabel()->setText(model->title.value_or(""));

@@ -1,6 +1,5 @@
 #include "share/MBAuthorizeWebView.h"
 
-#include "platform/core/Application.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -8,9 +7,7 @@
 #include "platform/web/Url.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -25,17 +22,8 @@ constexpr double kPanelAlpha = 0.55;
 constexpr double kBorderAlpha = 0.7;
 constexpr double kCornerRadius = 10;
 constexpr double kCloseButtonSize = 35;
-// The bounce in: the panel grows past its size, shrinks below it, settles.
-constexpr double kStartScale = 0.3;
-constexpr double kBounceOutSeconds = 0.2;
-constexpr double kBounceStepSeconds = 0.13;
+// The close button's fade, as long as the overlay's own.
 constexpr double kFadeSeconds = 0.3;
-
-bool isLandscape(MBAuthorizeWebView::Orientation orientation)
-{
-    using O = MBAuthorizeWebView::Orientation;
-    return orientation == O::LandscapeHomeRight || orientation == O::LandscapeHomeLeft;
-}
 
 std::string lower(std::string_view text)
 {
@@ -89,9 +77,8 @@ std::optional<Target> targetOf(std::string_view url)
         target.host = lower(authority);
     }
     target.path = std::string(rest);
-    // Appended, not assigned: gcc 12 at -O2 warns of a bogus overlap in the assignment.
     if (target.hasAuthority && target.path.empty())
-        target.path.push_back('/');
+        target.path.assign(1, '/');  // not "= \"/\"": GCC 12 warns falsely of overlap there
     if ((target.scheme == "http" && target.port == "80") || (target.scheme == "https" && target.port == "443"))
         target.port.clear();
     return target;
@@ -140,11 +127,7 @@ const std::string* valueOf(const std::vector<std::pair<std::string, std::string>
 
 std::shared_ptr<MBAuthorizeWebView> MBAuthorizeWebView::create()
 {
-    platform::Rect frame{0, platform::Window::kStatusBarHeight, platform::Screen::main().width(),
-        platform::Screen::main().height() - platform::Window::kStatusBarHeight};
-    if (auto* window = platform::Window::keyWindow())
-        frame = window->applicationFrame();
-    return View::create<MBAuthorizeWebView>(frame);
+    return View::create<MBAuthorizeWebView>(initialFrame());
 }
 
 MBAuthorizeWebView::~MBAuthorizeWebView()
@@ -153,16 +136,6 @@ MBAuthorizeWebView::~MBAuthorizeWebView()
         webView_->setDelegate({});
         webView_->stopLoading();
     }
-}
-
-Rect MBAuthorizeWebView::applicationFrame() const
-{
-    if (auto* window = platform::Window::keyWindow())
-        return window->applicationFrame();
-    auto windows = platform::Window::windows();
-    if (!windows.empty())
-        return windows.front()->applicationFrame();
-    return frame();
 }
 
 void MBAuthorizeWebView::initWithFrame(const Rect& frame)
@@ -291,31 +264,6 @@ void MBAuthorizeWebView::webViewDidFailLoadWithError(platform::WebView&, const p
 
 // --- Layout --------------------------------------------------------------------
 
-MBAuthorizeWebView::Orientation MBAuthorizeWebView::currentOrientation() const
-{
-    return platform::Application::shared().statusBarOrientation();
-}
-
-AffineTransform MBAuthorizeWebView::transformForOrientation(Orientation orientation) const
-{
-    switch (orientation) {
-    case Orientation::PortraitUpsideDown:
-        return AffineTransform::rotation(-std::numbers::pi);
-    case Orientation::LandscapeHomeRight:
-        return AffineTransform::rotation(std::numbers::pi / 2);
-    case Orientation::LandscapeHomeLeft:
-        return AffineTransform::rotation(-std::numbers::pi / 2);
-    default:
-        return AffineTransform::identity();
-    }
-}
-
-bool MBAuthorizeWebView::shouldRotateToOrientation(Orientation orientation) const
-{
-    int number = platform::orientationNumber(orientation);
-    return number >= 1 && number <= 4 && orientation != previousOrientation_;
-}
-
 void MBAuthorizeWebView::sizeToFitOrientation(Orientation orientation)
 {
     setTransform(AffineTransform::identity());
@@ -344,60 +292,18 @@ void MBAuthorizeWebView::sizeToFitOrientation(Orientation orientation)
 void MBAuthorizeWebView::show(bool animated)
 {
     sizeToFitOrientation(currentOrientation());
-    platform::Window* window = platform::Window::keyWindow();
-    if (!window) {
-        auto windows = platform::Window::windows();
-        window = windows.empty() ? nullptr : windows.front();
-    }
+    platform::Window* window = hostWindow();
     if (!window)
         return;
     hiding_ = false;
     closed_ = false;
     setAlpha(1);
     window->addSubview(sharedAs<MBAuthorizeWebView>());
-
-    if (!animated) {
-        panelView_->setAlpha(1);
-        panelView_->setTransform(AffineTransform::identity());
-        return;
-    }
-    panelView_->setAlpha(0);
-    panelView_->setTransform(AffineTransform::scale(kStartScale, kStartScale));
-    std::weak_ptr<MBAuthorizeWebView> weak = sharedAs<MBAuthorizeWebView>();
-    View::animate(kBounceOutSeconds, [this] {
-        panelView_->setAlpha(0.5);
-        panelView_->setTransform(AffineTransform::scale(1.1, 1.1));
-    }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->bounceOutAnimationStopped();
-    });
+    if (animated)
+        bounceIn();
+    else
+        settlePanel();
 }
-
-void MBAuthorizeWebView::bounceOutAnimationStopped()
-{
-    std::weak_ptr<MBAuthorizeWebView> weak = sharedAs<MBAuthorizeWebView>();
-    View::animate(kBounceStepSeconds, [this] {
-        panelView_->setAlpha(0.8);
-        panelView_->setTransform(AffineTransform::scale(0.9, 0.9));
-    }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->bounceInAnimationStopped();
-    });
-}
-
-void MBAuthorizeWebView::bounceInAnimationStopped()
-{
-    std::weak_ptr<MBAuthorizeWebView> weak = sharedAs<MBAuthorizeWebView>();
-    View::animate(kBounceStepSeconds, [this] {
-        panelView_->setAlpha(1);
-        panelView_->setTransform(AffineTransform::identity());
-    }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->bounceNormalAnimationStopped();
-    });
-}
-
-void MBAuthorizeWebView::bounceNormalAnimationStopped() { allAnimationsStopped(); }
 
 void MBAuthorizeWebView::hide(bool animated)
 {
@@ -409,11 +315,7 @@ void MBAuthorizeWebView::hide(bool animated)
         return;
     }
     hiding_ = true;
-    std::weak_ptr<MBAuthorizeWebView> weak = sharedAs<MBAuthorizeWebView>();
-    View::animate(kFadeSeconds, [this] { setAlpha(0); }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->hideAndCleanUp();
-    });
+    fadeOut();
 }
 
 void MBAuthorizeWebView::hideAndCleanUp() { leaveWindow(); }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/core/Device.h"
-#include "platform/ui/View.h"
 #include "platform/web/WebView.h"
+#include "share/MBOverlayView.h"
 #include "share/MBRequest.h"
 
 #include <memory>
@@ -33,10 +32,8 @@ public:
 // redirect address is cancelled and its query read for the answer; every
 // other load goes on. Made with create(), held by its run and, while shown,
 // by the window.
-class MBAuthorizeWebView : public platform::View, public platform::WebViewDelegate {
+class MBAuthorizeWebView : public MBOverlayView, public platform::WebViewDelegate {
 public:
-    using Orientation = platform::Device::Orientation;
-
     // The viewport a loaded page is given: the web view's width and a fixed scale.
     static constexpr double PageWidth = 280;
     static constexpr double LoadTimeOutSeconds = 60;
@@ -54,12 +51,10 @@ public:
     const std::string& redirectURI() const { return redirectURI_; }
     void setState(std::string state) { state_ = std::move(state); }
 
-    const std::shared_ptr<platform::View>& panelView() const { return panelView_; }
     const std::shared_ptr<platform::View>& containerView() const { return containerView_; }
     const std::shared_ptr<platform::ActivityIndicatorView>& indicatorView() const { return indicatorView_; }
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
-    Orientation previousOrientation() const { return previousOrientation_; }
 
     // Loads an address afresh, with a 60 s time-out.
     void loadRequestWithURL(const std::string& url);
@@ -73,20 +68,12 @@ public:
     void cancelAction();
     bool isClosed() const { return closed_; }
 
-    // Animation steps.
-    void bounceOutAnimationStopped();
-    void bounceInAnimationStopped();
-    void bounceNormalAnimationStopped();
-    void allAnimationsStopped() {}
-    void hideAndCleanUp();
+    // Hiding steps.
+    void hideAndCleanUp() override;
     void viewAnimationHide();
     void removeSuperviewFrowWindow();
 
-    // Layout.
-    Orientation currentOrientation() const;
     void sizeToFitOrientation(Orientation orientation);
-    platform::AffineTransform transformForOrientation(Orientation orientation) const;
-    bool shouldRotateToOrientation(Orientation orientation) const;
 
     // What a load to `url` means for the sign-in, given the redirect
     // address and the state sent: nothing (not the redirect address: the
@@ -111,14 +98,11 @@ public:
 
 private:
     void leaveWindow();
-    platform::Rect applicationFrame() const;
 
-    std::shared_ptr<platform::View> panelView_;
     std::shared_ptr<platform::View> containerView_;
     std::shared_ptr<platform::ActivityIndicatorView> indicatorView_;
     std::shared_ptr<platform::WebView> webView_;
     std::shared_ptr<platform::Button> cancelButton_;
-    Orientation previousOrientation_ = Orientation::Unknown;
     std::weak_ptr<MBAuthorizeWebViewDelegate> delegate_;
     std::string redirectURI_;
     std::string state_;

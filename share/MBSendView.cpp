@@ -1,6 +1,5 @@
 #include "share/MBSendView.h"
 
-#include "platform/core/Application.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/Image.h"
@@ -12,7 +11,6 @@
 #include "platform/ui/Window.h"
 
 #include <cmath>
-#include <numbers>
 
 using platform::AffineTransform;
 using platform::Color;
@@ -22,11 +20,6 @@ using platform::Rect;
 namespace {
 
 constexpr double kDimAlpha = 0.6;
-// The bounce in: the panel grows past its size, shrinks below it, settles.
-constexpr double kStartScale = 0.3;
-constexpr double kBounceOutSeconds = 0.2;
-constexpr double kBounceStepSeconds = 0.13;
-constexpr double kFadeSeconds = 0.3;
 constexpr double kKeyboardSeconds = 0.3;
 // As long as the status bar takes to turn.
 constexpr double kRotationSeconds = 0.3;
@@ -35,12 +28,6 @@ constexpr double kThumbnailWidth = 120;
 constexpr double kThumbnailHeight = 80;
 constexpr double kThumbnailBorder = 5;
 constexpr double kSmallButton = 30;
-
-bool isLandscape(MBSendView::Orientation orientation)
-{
-    using O = MBSendView::Orientation;
-    return orientation == O::LandscapeHomeRight || orientation == O::LandscapeHomeLeft;
-}
 
 std::string localized(const std::string& text) { return platform::Bundle::main().localizedString(text); }
 
@@ -126,11 +113,7 @@ MBSendView::Layout MBSendView::layoutFor(Orientation orientation, bool keyboardU
 std::shared_ptr<MBSendView> MBSendView::create(const std::string& appKey, const std::string& appSecret,
     const std::string& text, std::shared_ptr<const platform::Image> image, int type)
 {
-    Rect frame{0, platform::Window::kStatusBarHeight, platform::Screen::main().width(),
-        platform::Screen::main().height() - platform::Window::kStatusBarHeight};
-    if (auto* window = platform::Window::keyWindow())
-        frame = window->applicationFrame();
-    auto view = View::create<MBSendView>(frame);
+    auto view = View::create<MBSendView>(initialFrame());
     view->initWithAppKey(appKey, appSecret, text, std::move(image), type);
     return view;
 }
@@ -240,41 +223,6 @@ void MBSendView::placeClearImageButton()
 
 // --- Layout ---------------------------------------------------------------------
 
-Rect MBSendView::applicationFrame() const
-{
-    if (auto* window = platform::Window::keyWindow())
-        return window->applicationFrame();
-    auto windows = platform::Window::windows();
-    if (!windows.empty())
-        return windows.front()->applicationFrame();
-    return frame();
-}
-
-MBSendView::Orientation MBSendView::currentOrientation() const
-{
-    return platform::Application::shared().statusBarOrientation();
-}
-
-AffineTransform MBSendView::transformForOrientation(Orientation orientation) const
-{
-    switch (orientation) {
-    case Orientation::PortraitUpsideDown:
-        return AffineTransform::rotation(-std::numbers::pi);
-    case Orientation::LandscapeHomeRight:
-        return AffineTransform::rotation(std::numbers::pi / 2);
-    case Orientation::LandscapeHomeLeft:
-        return AffineTransform::rotation(-std::numbers::pi / 2);
-    default:
-        return AffineTransform::identity();
-    }
-}
-
-bool MBSendView::shouldRotateToOrientation(Orientation orientation) const
-{
-    int number = platform::orientationNumber(orientation);
-    return number >= 1 && number <= 4 && orientation != previousOrientation_;
-}
-
 void MBSendView::applyLayout(const Layout& layout)
 {
     panelView_->setFrame(layout.panel);
@@ -344,11 +292,7 @@ void MBSendView::show(bool animated)
 {
     auto keep = sharedAs<MBSendView>();
     sizeToFitOrientation(currentOrientation());
-    platform::Window* window = platform::Window::keyWindow();
-    if (!window) {
-        auto windows = platform::Window::windows();
-        window = windows.empty() ? nullptr : windows.front();
-    }
+    platform::Window* window = hostWindow();
     if (!window)
         return;
     hiding_ = false;
@@ -358,52 +302,16 @@ void MBSendView::show(bool animated)
         delegate->sendViewWillAppear(*this);
 
     if (animated) {
+        // The window darkens as the panel comes.
         setBackgroundColor(Color::clearColor());
-        panelView_->setAlpha(0);
-        panelView_->setTransform(AffineTransform::scale(kStartScale, kStartScale));
-        std::weak_ptr<MBSendView> weak = keep;
-        View::animate(kBounceOutSeconds, [this] {
-            setBackgroundColor(Color::white(0, kDimAlpha));
-            panelView_->setAlpha(0.5);
-            panelView_->setTransform(AffineTransform::scale(1.1, 1.1));
-        }, [weak](bool) {
-            if (auto self = weak.lock())
-                self->bounceOutAnimationStopped();
-        });
+        bounceIn([this] { setBackgroundColor(Color::white(0, kDimAlpha)); });
     } else {
         setBackgroundColor(Color::white(0, kDimAlpha));
-        panelView_->setAlpha(1);
-        panelView_->setTransform(AffineTransform::identity());
+        settlePanel();
         allAnimationsStopped();
     }
     addObservers();
 }
-
-void MBSendView::bounceOutAnimationStopped()
-{
-    std::weak_ptr<MBSendView> weak = sharedAs<MBSendView>();
-    View::animate(kBounceStepSeconds, [this] {
-        panelView_->setAlpha(0.8);
-        panelView_->setTransform(AffineTransform::scale(0.9, 0.9));
-    }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->bounceInAnimationStopped();
-    });
-}
-
-void MBSendView::bounceInAnimationStopped()
-{
-    std::weak_ptr<MBSendView> weak = sharedAs<MBSendView>();
-    View::animate(kBounceStepSeconds, [this] {
-        panelView_->setAlpha(1);
-        panelView_->setTransform(AffineTransform::identity());
-    }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->bounceNormalAnimationStopped();
-    });
-}
-
-void MBSendView::bounceNormalAnimationStopped() { allAnimationsStopped(); }
 
 void MBSendView::allAnimationsStopped()
 {
@@ -427,11 +335,7 @@ void MBSendView::hide(bool animated)
         hideAndCleanUp();
         return;
     }
-    std::weak_ptr<MBSendView> weak = keep;
-    View::animate(kFadeSeconds, [this] { setAlpha(0); }, [weak](bool) {
-        if (auto self = weak.lock())
-            self->hideAndCleanUp();
-    });
+    fadeOut();
 }
 
 void MBSendView::hideAndCleanUp()

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/core/Device.h"
 #include "platform/core/Subscription.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/View.h"
 #include "share/MBEngine.h"
+#include "share/MBOverlayView.h"
 
 #include <memory>
 #include <optional>
@@ -49,10 +48,8 @@ public:
 //   auto panel = MBSendView::create(key, secret, text, picture, 0);
 //   panel->setDelegate(self);   // a weak link
 //   panel->show(true);
-class MBSendView : public platform::View, public platform::TextViewDelegate, public MBEngineDelegate {
+class MBSendView : public MBOverlayView, public platform::TextViewDelegate, public MBEngineDelegate {
 public:
-    using Orientation = platform::Device::Orientation;
-
     static constexpr int MicroblogType = 0;
     // The units a status may hold.
     static constexpr int MaxUnits = 140;
@@ -89,7 +86,6 @@ public:
     void setDelegate(std::weak_ptr<MBSendViewDelegate> delegate) { delegate_ = std::move(delegate); }
     int type() const { return type_; }
 
-    const std::shared_ptr<platform::View>& panelView() const { return panelView_; }
     const std::shared_ptr<platform::ImageView>& panelImageView() const { return panelImageView_; }
     const std::shared_ptr<platform::Button>& closeButton() const { return closeButton_; }
     const std::shared_ptr<platform::Button>& sendButton() const { return sendButton_; }
@@ -101,7 +97,6 @@ public:
     const std::shared_ptr<platform::ImageView>& contentImageView() const { return contentImageView_; }
     const std::shared_ptr<const platform::Image>& contentImage() const { return contentImage_; }
     const std::shared_ptr<MBEngine>& engine() const { return mb_engine_; }
-    Orientation previousOrientation() const { return previousOrientation_; }
     bool isKeyboardShowing() const { return isKeyboardShowing_; }
     // A post has gone out and its answer has not come yet.
     bool isSending() const { return static_cast<bool>(sendingSelf_); }
@@ -142,33 +137,25 @@ public:
     void engineAuthorizeExpired(MBEngine& engine) override;
 
     // Animation and clean-up steps.
-    void bounceOutAnimationStopped();
-    void bounceInAnimationStopped();
-    void bounceNormalAnimationStopped();
-    void allAnimationsStopped();
-    void hideAndCleanUp();
+    void allAnimationsStopped() override;
+    void hideAndCleanUp() override;
     void addObservers();
     void removeObservers();
     // The empty-text alert.
     void showAlert(const std::string& message);
 
     // Layout.
-    Orientation currentOrientation() const;
     void sizeToFitOrientation(Orientation orientation);
-    platform::AffineTransform transformForOrientation(Orientation orientation) const;
-    bool shouldRotateToOrientation(Orientation orientation) const;
     void deviceOrientationDidChange(const platform::Notification& notification);
     void keyboardWillShow(const platform::Notification& notification);
     void keyboardWillHide(const platform::Notification& notification);
 
 private:
-    platform::Rect applicationFrame() const;
     void applyLayout(const Layout& layout);
     void placeClearImageButton();
     // Tells the delegate a post's outcome, then lets the panel go.
     void postEnded(const std::function<void(MBSendViewDelegate&)>& tell);
 
-    std::shared_ptr<platform::View> panelView_;
     std::shared_ptr<platform::ImageView> panelImageView_;
     std::shared_ptr<platform::Button> closeButton_;
     std::shared_ptr<platform::Button> sendButton_;
@@ -179,7 +166,6 @@ private:
     std::shared_ptr<platform::Label> wordCountLabel_;
     std::shared_ptr<platform::ImageView> contentImageView_;
     std::shared_ptr<const platform::Image> contentImage_;
-    Orientation previousOrientation_ = Orientation::Unknown;
     bool isKeyboardShowing_ = false;
     std::weak_ptr<MBSendViewDelegate> delegate_;
     int type_ = MicroblogType;

@@ -81,26 +81,6 @@ void MicroblogAdapter::microblogSendMethodWithText(
     microblogEngine_->logIn();
 }
 
-std::string MicroblogAdapter::shareTextWithIssueName(const std::optional<std::string>& issueName, uint32_t magId)
-{
-    auto& settings = platform::Settings::shared();
-    std::string account = settings.get("share_account_name");
-    std::string site = settings.get("share_site_url");
-    while (!site.empty() && site.back() == '/')
-        site.pop_back();
-
-    std::string text;
-    if (!account.empty())
-        text += "@" + account + " ";
-    text += "我刚刚阅读了";
-    if (issueName && !issueName->empty())
-        text += "_" + *issueName + "_";
-    text += "觉得内容很精彩,推荐给大家！";
-    if (!site.empty())
-        text += "分享自:" + site + "/m/x/" + std::to_string(magId) + "/";
-    return text;
-}
-
 void MicroblogAdapter::readMicroblogAccessToken()
 {
     if (!microblogEngine_)

@@ -40,11 +40,6 @@ public:
     // again once signed in.
     virtual void microblogSendMethodWithText(
         const std::string& text, std::shared_ptr<const platform::Image> image, int type);
-    // The text that shares issue `magId`: the maker's account (setting
-    // share_account_name), the issue's name and the issue's page on the
-    // maker's site (setting share_site_url). A missing name, or a setting
-    // left empty, is left out with the words around it.
-    static std::string shareTextWithIssueName(const std::optional<std::string>& issueName, uint32_t magId);
 
     // An alert with no title, `text` and the one button "确定".
     void showAlert(const std::string& text);

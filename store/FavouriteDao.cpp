@@ -8,6 +8,7 @@ const char* const DeleteByAidAndMagid = "delete from favorite where aid = ? and 
 const char* const DeleteByMagid = "delete from favorite where magid = ?";
 const char* const Insert = "insert into favorite ( aid,title, magid ,subhead) values (?,?,?,?)";
 const char* const SelectAll = "select id , aid , title ,  magid , subhead from favorite";
+const char* const SelectByAidAndMagid = "select id , aid , title ,magid ,subhead from favorite where aid = ? and magid = ?";
 
 }  // namespace
 
@@ -57,4 +58,14 @@ std::vector<FavouriteDao::Model> FavouriteDao::getAllTheMagezine()
         return true;
     });
     return result;
+}
+
+FavouriteDao::Model FavouriteDao::getTheMagezineWithAid(unsigned aid, unsigned magid)
+{
+    Model model;
+    query(SelectByAidAndMagid, {integerValue(int(aid)), integerValue(int(magid))}, [&](const Row& row) {
+        model = modelOf(row);
+        return false;
+    });
+    return model;
 }

@@ -21,6 +21,8 @@ public:
     bool addMagezineWithMagezinSaveModel(const Model& model);
     // Every favourite, in the order they were added.
     std::vector<Model> getAllTheMagezine();
+    // The favourite of that article in that issue, or null.
+    Model getTheMagezineWithAid(unsigned aid, unsigned magid);
 
 private:
     static Model modelOf(const Row& row);

@@ -1,11 +1,9 @@
 #include "storefront/ApplicationView.h"
 
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
 #include "storefront/ApplicationCell.h"
 #include "storefront/IndexBackground.h"
-
-#include <cstdio>
 
 namespace {
 // How close to the end of the content the table's bottom edge must be: a
@@ -102,18 +100,8 @@ std::optional<double> ApplicationView::tableViewHeightForRowAtIndexPath(platform
 std::shared_ptr<platform::TableViewCell> ApplicationView::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<ApplicationCell>(
-        tableView.dequeueReusableCellWithIdentifier(ApplicationCell::ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(ApplicationCell::InterfaceName, this);
-        cell = loaded.first<ApplicationCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"ApplicationCell\": no cell first" : loaded.error().c_str());
-            cell = View::create<ApplicationCell>({0, 0, 320, ApplicationCell::RowHeight});
-            cell->setReuseIdentifier(ApplicationCell::ReuseIdentifier);
-        }
-    }
+    auto cell = platform::dequeueOrLoadCell<ApplicationCell>(tableView, ApplicationCell::ReuseIdentifier,
+        ApplicationCell::InterfaceName, this, {0, 0, 320, ApplicationCell::RowHeight});
     cell->setAccessoryType(platform::TableViewCell::AccessoryType::None);
     size_t row = static_cast<size_t>(indexPath.row);
     cell->setNm(row < myArray_.size() ? myArray_[row] : nullptr);

@@ -6,8 +6,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/media/RemoteImageView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -47,16 +47,7 @@ BookShelfViewCell::~BookShelfViewCell() = default;
 
 void BookShelfViewCell::connectInterface(platform::InterfaceConnections& c)
 {
-    TableViewCell::connectInterface(c);
-    c.outlet("bookView1", bookView1);
-    c.outlet("bookView2", bookView2);
-    c.outlet("bookView3", bookView3);
-    c.outlet("bookLogo1", bookLogo1);
-    c.outlet("bookLogo2", bookLogo2);
-    c.outlet("bookLogo3", bookLogo3);
-    c.outlet("bookName1", bookName1);
-    c.outlet("bookName2", bookName2);
-    c.outlet("bookName3", bookName3);
+    IssueRowCell::connectInterface(c);
     c.outlet("bookViewCover1", bookViewCover1);
     c.outlet("bookViewCover2", bookViewCover2);
     c.outlet("bookViewCover3", bookViewCover3);
@@ -90,58 +81,22 @@ BookShelfViewCell::Slot BookShelfViewCell::slot(int number)
 {
     switch (number) {
     case 1:
-        return {bookView1.get(), bookLogo1.get(), bookName1.get(), bookViewCover1.get(), percentLabel1.get(),
-            slider1.get(), readStateImg1.get(), readStateLabel1.get(), &nm1_};
+        return {bookViewCover1.get(), percentLabel1.get(), slider1.get(), readStateImg1.get(), readStateLabel1.get()};
     case 2:
-        return {bookView2.get(), bookLogo2.get(), bookName2.get(), bookViewCover2.get(), percentLabel2.get(),
-            slider2.get(), readStateImg2.get(), readStateLabel2.get(), &nm2_};
+        return {bookViewCover2.get(), percentLabel2.get(), slider2.get(), readStateImg2.get(), readStateLabel2.get()};
     default:
-        return {bookView3.get(), bookLogo3.get(), bookName3.get(), bookViewCover3.get(), percentLabel3.get(),
-            slider3.get(), readStateImg3.get(), readStateLabel3.get(), &nm3_};
+        return {bookViewCover3.get(), percentLabel3.get(), slider3.get(), readStateImg3.get(), readStateLabel3.get()};
     }
 }
-
-const BookShelfViewCell::Model& BookShelfViewCell::issueInSlot(int number) const
-{
-    static const Model none;
-    switch (number) {
-    case 1:
-        return nm1_;
-    case 2:
-        return nm2_;
-    case 3:
-        return nm3_;
-    default:
-        return none;
-    }
-}
-
-void BookShelfViewCell::fillRow(const std::vector<Model>& issues, int row)
-{
-    for (int n = 1; n <= SlotCount; ++n) {
-        size_t at = static_cast<size_t>(row) * SlotCount + static_cast<size_t>(n - 1);
-        fill(n, row >= 0 && at < issues.size() ? issues[at] : nullptr);
-    }
-}
-
-int BookShelfViewCell::numberOfRows(size_t count) { return static_cast<int>((count + SlotCount - 1) / SlotCount); }
 
 std::shared_ptr<BookShelfViewCell> BookShelfViewCell::cellForRow(
     platform::TableView& table, const std::vector<Model>& issues, int row, platform::Responder* owner)
 {
-    auto cell = std::dynamic_pointer_cast<BookShelfViewCell>(table.dequeueReusableCellWithIdentifier(ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(InterfaceName, owner);
-        cell = loaded.first<BookShelfViewCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"BookShelfViewCell\": no cell first"
-                       : loaded.error().c_str());
-            cell = View::create<BookShelfViewCell>({0, 0, 320, RowHeight});
-            cell->setReuseIdentifier(ReuseIdentifier);
-        }
+    platform::CellOrigin origin;
+    auto cell = platform::dequeueOrLoadCell<BookShelfViewCell>(
+        table, ReuseIdentifier, InterfaceName, owner, {0, 0, 320, RowHeight}, &origin);
+    if (origin != platform::CellOrigin::Reused)
         cell->setSelectionStyle(SelectionStyle::None);
-    }
     cell->fillRow(issues, row);
     return cell;
 }
@@ -155,15 +110,10 @@ std::string BookShelfViewCell::percentText(double downloadPercent)
 
 std::string BookShelfViewCell::deleteMessage(const std::string& name) { return "您确定删除 " + name + " 吗？"; }
 
-void BookShelfViewCell::fill(int number, Model model)
+void BookShelfViewCell::slotFilled(int number, const Model& issue)
 {
-    if (number < 1 || number > SlotCount)
-        return;
     Slot s = slot(number);
-    *s.issue = std::move(model);
-    const Model& issue = *s.issue;
     if (!issue) {
-        setShown(s.view, false);
         setShown(s.cover, false);
         setShown(s.badge, false);
         setShown(s.badgeText, false);
@@ -189,13 +139,6 @@ void BookShelfViewCell::fill(int number, Model model)
         if (s.progress)
             s.progress->setProgress(issue->downloadPercent);
     }
-    setShown(s.view, true);
-    if (s.view)
-        s.view->setUserInteractionEnabled(true);
-    if (s.logo)
-        s.logo->setImageURL(issue->logoPath.value_or(""));
-    if (s.name)
-        s.name->setText(issue->name.value_or(""));
 }
 
 void BookShelfViewCell::activate(int number)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/ui/AlertView.h"
-#include "platform/ui/TableViewCell.h"
-#include "store/MagezineSaveModel.h"
+#include "storefront/IssueRowCell.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +13,6 @@ class Label;
 class LongPressGestureRecognizer;
 class ProgressView;
 class TableView;
-class RemoteImageView;
 class TapGestureRecognizer;
 }  // namespace platform
 
@@ -33,14 +31,11 @@ class TapGestureRecognizer;
 // read again; a long press on an issue that is not downloading offers to
 // delete it with its files and favourites, after which "updateBookShel" and
 // "updateFavoriteView" are posted.
-class BookShelfViewCell : public platform::TableViewCell, public platform::AlertViewDelegate {
+class BookShelfViewCell : public IssueRowCell, public platform::AlertViewDelegate {
 public:
-    using Model = std::shared_ptr<MagezineSaveModel>;
-
     static constexpr const char* InterfaceName = "BookShelfViewCell";
     static constexpr const char* ReuseIdentifier = "cell";
     static constexpr double RowHeight = 129;
-    static constexpr int SlotCount = 3;
     // The delete confirmation: "您确定删除 <name> 吗？", "取消" and "确定".
     static constexpr const char* DeleteCancelTitle = "取消";
     static constexpr const char* DeleteConfirmTitle = "确定";
@@ -50,21 +45,6 @@ public:
     ~BookShelfViewCell() override;
 
     // --- Filling ------------------------------------------------------------
-    void setNm1(Model model) { fill(1, std::move(model)); }
-    void setNm2(Model model) { fill(2, std::move(model)); }
-    void setNm3(Model model) { fill(3, std::move(model)); }
-    const Model& nm1() const { return nm1_; }
-    const Model& nm2() const { return nm2_; }
-    const Model& nm3() const { return nm3_; }
-    // Slot 1 to 3.
-    void fill(int slot, Model model);
-    const Model& issueInSlot(int slot) const;
-
-    // Fills the slots with the issues at 3 * row, 3 * row + 1 and 3 * row + 2
-    // (none past the end).
-    void fillRow(const std::vector<Model>& issues, int row);
-    // The rows of three that `count` issues take.
-    static int numberOfRows(size_t count);
     // A row's cell for a table of shelf rows: reused ("cell") or loaded
     // from the interface file (owner: `owner`) with no selection style,
     // then filled with fillRow.
@@ -100,27 +80,24 @@ public:
     void setSelected(bool selected, bool animated) override { TableViewCell::setSelected(selected, animated); }
     void connectInterface(platform::InterfaceConnections& connections) override;
 
-    // --- The outlets, by slot -------------------------------------------------
-    std::shared_ptr<platform::View> bookView1, bookView2, bookView3;
-    std::shared_ptr<platform::RemoteImageView> bookLogo1, bookLogo2, bookLogo3;
-    std::shared_ptr<platform::Label> bookName1, bookName2, bookName3;
+    // --- The outlets, by slot, besides the cover, the name and the slot's view --
     std::shared_ptr<platform::View> bookViewCover1, bookViewCover2, bookViewCover3;
     std::shared_ptr<platform::Label> percentLabel1, percentLabel2, percentLabel3;
     std::shared_ptr<platform::ProgressView> slider1, slider2, slider3;
     std::shared_ptr<platform::ImageView> readStateImg1, readStateImg2, readStateImg3;
     std::shared_ptr<platform::Label> readStateLabel1, readStateLabel2, readStateLabel3;
 
+protected:
+    // The overlay, its progress and the unread badge.
+    void slotFilled(int slot, const Model& issue) override;
+
 private:
     struct Slot {
-        platform::View* view;
-        platform::RemoteImageView* logo;
-        platform::Label* name;
         platform::View* cover;
         platform::Label* percent;
         platform::ProgressView* progress;
         platform::ImageView* badge;
         platform::Label* badgeText;
-        Model* issue;
     };
     class DeleteConfirmation;
 
@@ -129,6 +106,4 @@ private:
     // is downloaded, else shows the download overlay with the row.
     void activate(int slot);
     void confirmDeletion(int slot, int tag, platform::LongPressGestureRecognizer& recognizer);
-
-    Model nm1_, nm2_, nm3_;
 };

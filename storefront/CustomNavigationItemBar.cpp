@@ -36,7 +36,7 @@ using Operation = void (CustomNavigationItemBar::*)(Button&);
 
 // A custom button with its normal and pressed pictures whose touch-up calls
 // `operation` on the screen, held weakly.
-std::shared_ptr<Button> barButton(platform::ViewController& owner, const Rect& frame, const char* picture,
+std::shared_ptr<Button> makeBarButton(platform::ViewController& owner, const Rect& frame, const char* picture,
     const char* pressed, Operation operation, const char* name)
 {
     auto button = Button::withType(Button::Type::Custom, frame);
@@ -79,15 +79,22 @@ platform::ViewController& CustomNavigationItemBar::navigationBarOwner()
     return dynamic_cast<platform::ViewController&>(*this);
 }
 
+std::shared_ptr<Button> CustomNavigationItemBar::barButton(
+    const char* picture, const char* pressedPicture, Operation operation, const char* name)
+{
+    return makeBarButton(
+        navigationBarOwner(), {0, 0, kButtonSide, kButtonSide}, picture, pressedPicture, operation, name);
+}
+
 void CustomNavigationItemBar::setMainViewNavigationBar()
 {
     auto& owner = navigationBarOwner();
     auto title = titleLabel({0, 0, kMainTitleWidth, kBarHeight}, MainTitle);
 
     auto right = platform::View::create<platform::View>({0, 0, kMainRightWidth, kBarHeight});
-    right->addSubview(barButton(owner, {0, 0, kButtonSide, kButtonSide}, SearchPicture, SearchPressedPicture,
+    right->addSubview(makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, SearchPicture, SearchPressedPicture,
         &CustomNavigationItemBar::searchBtnAction, "searchBtnAction"));
-    right->addSubview(barButton(owner, {kMoreButtonX, 0, kButtonSide, kButtonSide}, MorePicture,
+    right->addSubview(makeBarButton(owner, {kMoreButtonX, 0, kButtonSide, kButtonSide}, MorePicture,
         MorePressedPicture, &CustomNavigationItemBar::menuBtnAction, "menuBtnAction"));
 
     owner.navigationItem().setLeftBarButtonItem(item(title, kMainItemWidth));
@@ -98,11 +105,11 @@ void CustomNavigationItemBar::setDetailViewNavigationBar(const std::string& titl
 {
     auto& owner = navigationBarOwner();
     auto left = platform::View::create<platform::View>({0, 0, kDetailLeftWidth, kBarHeight});
-    left->addSubview(barButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
+    left->addSubview(makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
         &CustomNavigationItemBar::backBtnAction, "backBtnAction"));
     left->addSubview(titleLabel({kDetailTitleX, 0, kDetailTitleWidth, kBarHeight}, title));
 
-    auto more = barButton(owner, {0, 0, kButtonSide, kButtonSide}, MorePicture, MorePressedPicture,
+    auto more = makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, MorePicture, MorePressedPicture,
         &CustomNavigationItemBar::menuBtnAction, "menuBtnAction");
 
     owner.navigationItem().setLeftBarButtonItem(item(left, kDetailItemWidth));
@@ -117,7 +124,7 @@ void CustomNavigationItemBar::setSubDetailViewNavigationBar(const std::string& t
 void CustomNavigationItemBar::setBackButtonNavigationBar(const std::string& title)
 {
     auto& owner = navigationBarOwner();
-    auto back = barButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
+    auto back = makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
         &CustomNavigationItemBar::backBtnAction, "backBtnAction");
     owner.navigationItem().setLeftBarButtonItem(platform::BarButtonItem::withCustomView(back));
     owner.setTitle(title);

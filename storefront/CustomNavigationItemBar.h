@@ -56,4 +56,9 @@ public:
 protected:
     // The view controller this is mixed into.
     platform::ViewController& navigationBarOwner();
+    // A 44 x 44 custom bar button with its normal and pressed pictures whose
+    // touch-up calls `operation` on this screen (`name` names the action), for
+    // screens that fill their bar themselves.
+    std::shared_ptr<platform::Button> barButton(const char* picture, const char* pressedPicture,
+        void (CustomNavigationItemBar::*operation)(platform::Button&), const char* name);
 };

@@ -12,8 +12,6 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "store/DownloadService.h"
 
-#include <cstdio>
-
 using platform::ControlEventTouchUpInside;
 
 std::shared_ptr<DownLoadInformView> DownLoadInformView::presentWithModel(const Model& model, platform::Responder* owner)
@@ -22,14 +20,10 @@ std::shared_ptr<DownLoadInformView> DownLoadInformView::presentWithModel(const M
     auto navigation = delegate ? delegate->mainViewNavigation() : nullptr;
     if (!model || !navigation)
         return nullptr;
-    auto loaded = platform::InterfaceFile::load(InterfaceName, owner);
-    auto overlay = loaded.first<DownLoadInformView>();
-    if (!overlay) {
-        std::fprintf(stderr, "%s\n",
-            loaded ? "interface file \"DownLoadInformView\": no overlay first"
-                   : loaded.error().c_str());
+    auto overlay = platform::InterfaceFile::loadFirst<DownLoadInformView>(
+        InterfaceName, owner, "interface file \"DownLoadInformView\": no overlay first");
+    if (!overlay)
         return nullptr;
-    }
     const auto& screen = navigation->view();
     overlay->setFrame({0, 0, screen->bounds().width(), screen->bounds().height()});
     overlay->setNm1(model);

@@ -2,13 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/NavigationController.h"
 #include "storefront/IndexBackground.h"
 #include "storefront/MagazinePopularCell.h"
 #include "storefront/MagezineDetailViewController.h"
-
-#include <cstdio>
 
 MagazinePopularView::~MagazinePopularView()
 {
@@ -67,18 +65,8 @@ std::optional<double> MagazinePopularView::tableViewHeightForRowAtIndexPath(
 std::shared_ptr<platform::TableViewCell> MagazinePopularView::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<MagazinePopularCell>(
-        tableView.dequeueReusableCellWithIdentifier(MagazinePopularCell::ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(MagazinePopularCell::InterfaceName, this);
-        cell = loaded.first<MagazinePopularCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"MagazinePopularCell\": no cell first" : loaded.error().c_str());
-            cell = View::create<MagazinePopularCell>({0, 0, 320, MagazinePopularCell::RowHeight});
-            cell->setReuseIdentifier(MagazinePopularCell::ReuseIdentifier);
-        }
-    }
+    auto cell = platform::dequeueOrLoadCell<MagazinePopularCell>(tableView, MagazinePopularCell::ReuseIdentifier,
+        MagazinePopularCell::InterfaceName, this, {0, 0, 320, MagazinePopularCell::RowHeight});
     size_t row = static_cast<size_t>(indexPath.row);
     cell->setModel(row < myArray_.size() ? myArray_[row] : nullptr);
     cell->setRank(indexPath.row);

@@ -15,7 +15,6 @@
 #include "storefront/WebViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 
 using platform::Rect;
 using platform::View;
@@ -165,12 +164,10 @@ void MagazineSelectionView::initPic()
     double contentHeight = kSlideAreaBottom;
     auto self = sharedAs<MagazineSelectionView>();
     for (size_t i = 0; i < arrayRecommender_.size(); ++i) {
-        auto loaded = platform::InterfaceFile::load(kCoverInterface, this);
-        auto cover = loaded.first<MagazineCoverView>();
-        if (!cover) {
-            std::fprintf(stderr, "%s\n", loaded ? "the cover file holds no cover view" : loaded.error().c_str());
+        auto cover = platform::InterfaceFile::loadFirst<MagazineCoverView>(
+            kCoverInterface, this, "the cover file holds no cover view");
+        if (!cover)
             break;
-        }
         double cw = cover->frame().width();
         double ch = cover->frame().height();
         double gap = (w - kCoversPerRow * cw) / (kCoversPerRow + 1);

@@ -1,10 +1,8 @@
 #include "storefront/MainCategoryView.h"
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
-
-#include <cstdio>
 
 namespace {
 constexpr const char* kBackgroundPicture = "index_bg.png";
@@ -71,17 +69,10 @@ std::optional<double> MainCategoryView::tableViewHeightForRowAtIndexPath(platfor
 std::shared_ptr<platform::TableViewCell> MainCategoryView::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<MainCategoryCell>(
-        tableView.dequeueReusableCellWithIdentifier(MainCategoryCell::ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(MainCategoryCell::InterfaceName, this);
-        cell = loaded.first<MainCategoryCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"MainCategoryCell\": no cell first" : loaded.error().c_str());
-            cell = View::create<MainCategoryCell>({0, 0, bounds().width(), kRowHeight});
-            cell->setReuseIdentifier(MainCategoryCell::ReuseIdentifier);
-        }
+    platform::CellOrigin origin;
+    auto cell = platform::dequeueOrLoadCell<MainCategoryCell>(tableView, MainCategoryCell::ReuseIdentifier,
+        MainCategoryCell::InterfaceName, this, {0, 0, bounds().width(), kRowHeight}, &origin);
+    if (origin != platform::CellOrigin::Reused) {
         cell->setDelegate(weakAs<MainCategoryCellDelegate>());
         cell->setBackgroundView(nullptr);
         cell->setBackgroundColor(platform::Color::clearColor());

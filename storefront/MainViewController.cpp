@@ -13,6 +13,7 @@
 #include "storefront/OutsideLink.h"
 #include "storefront/SearchViewController.h"
 #include "storefront/SubCategoryViewController.h"
+#include "storefront/TabStrip.h"
 
 #include <cmath>
 #include <cstdio>
@@ -151,16 +152,8 @@ std::shared_ptr<platform::View> MainViewController::makePage(const Page& page, c
 
 void MainViewController::selectTab(int selected)
 {
-    if (!topScrolllView_)
-        return;
-    for (int f = 0; f < PageCount; ++f) {
-        bool current = f == selected;
-        if (auto* tab = dynamic_cast<platform::Button*>(topScrolllView_->viewWithTag(FirstTabTag + f)))
-            tab->setTitleColor(current ? platform::Color::blackColor() : platform::Color::grayColor(),
-                platform::ControlStateNormal);
-        if (auto* mark = topScrolllView_->viewWithTag(FirstIndicatorTag + f))
-            mark->setHidden(!current);
-    }
+    if (topScrolllView_)
+        highlightTab(*topScrolllView_, selected, PageCount, FirstTabTag, FirstIndicatorTag);
 }
 
 void MainViewController::doClicked(platform::Button& sender)

@@ -7,8 +7,6 @@
 #include "storefront/BookShelfViewCell.h"
 #include "storefront/MyBookShelfHeadView.h"
 
-#include <cstdio>
-
 void MyBookShelfView::connectInterface(platform::InterfaceConnections& c)
 {
     View::connectInterface(c);
@@ -27,12 +25,8 @@ void MyBookShelfView::awakeFromNib()
     }
     getBookFromDao();
 
-    auto loaded = platform::InterfaceFile::load(MyBookShelfHeadView::InterfaceName, this);
-    headView_ = loaded.first<MyBookShelfHeadView>();
-    if (!headView_)
-        std::fprintf(stderr, "%s\n",
-            loaded ? "interface file \"MyBookShelfHeadView\": no header first"
-                   : loaded.error().c_str());
+    headView_ = platform::InterfaceFile::loadFirst<MyBookShelfHeadView>(
+        MyBookShelfHeadView::InterfaceName, this, "interface file \"MyBookShelfHeadView\": no header first");
     if (myTable_)
         myTable_->setTableHeaderView(headView_);
 

@@ -13,7 +13,6 @@
 #include "store/FavouriteDao.h"
 #include "storefront/FavouriteBookCell.h"
 
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -37,11 +36,9 @@ CatalogPicModel favouriteEntry(const ArticleRecord& article, const FavouriteSave
 
 std::shared_ptr<platform::TableViewCell> loadCell(platform::Responder* owner)
 {
-    auto loaded = platform::InterfaceFile::load(FavouriteBookCell::InterfaceName, owner);
-    if (auto cell = loaded.first<FavouriteBookCell>())
+    if (auto cell = platform::InterfaceFile::loadFirst<FavouriteBookCell>(FavouriteBookCell::InterfaceName, owner,
+            "interface file \"FavouriteBookCell\": its first object is not the cell"))
         return cell;
-    std::fprintf(stderr, "%s\n",
-        loaded ? "interface file \"FavouriteBookCell\": its first object is not the cell" : loaded.error().c_str());
     return platform::View::create<FavouriteBookCell>({0, 0, 320, MyFavouriteBookView::RowHeight});
 }
 

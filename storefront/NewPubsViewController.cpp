@@ -1,12 +1,11 @@
 #include "storefront/NewPubsViewController.h"
 
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
 #include "storefront/IndexBackground.h"
 #include "storefront/NewPubsViewCell.h"
 
 #include <algorithm>
-#include <cstdio>
 
 NewPubsViewController::~NewPubsViewController()
 {
@@ -139,17 +138,10 @@ std::shared_ptr<platform::View> NewPubsViewController::tableViewViewForHeaderInS
 std::shared_ptr<platform::TableViewCell> NewPubsViewController::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<NewPubsViewCell>(
-        tableView.dequeueReusableCellWithIdentifier(NewPubsViewCell::ReuseIdentifier));
-    if (!cell) {
-        auto loaded = platform::InterfaceFile::load(NewPubsViewCell::InterfaceName, this);
-        cell = loaded.first<NewPubsViewCell>();
-        if (!cell) {
-            std::fprintf(stderr, "%s\n",
-                loaded ? "interface file \"NewPubsViewCell\": no cell first" : loaded.error().c_str());
-            cell = platform::View::create<NewPubsViewCell>({0, 0, 320, NewPubsViewCell::RowHeight});
-            cell->setReuseIdentifier(NewPubsViewCell::ReuseIdentifier);
-        }
+    platform::CellOrigin origin;
+    auto cell = platform::dequeueOrLoadCell<NewPubsViewCell>(tableView, NewPubsViewCell::ReuseIdentifier,
+        NewPubsViewCell::InterfaceName, this, {0, 0, 320, NewPubsViewCell::RowHeight}, &origin);
+    if (origin != platform::CellOrigin::Reused) {
         cell->setBackgroundView(nullptr);
         cell->setBackgroundColor(platform::Color::clearColor());
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);

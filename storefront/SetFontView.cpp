@@ -12,16 +12,11 @@
 #include "store/SettingsFiles.h"
 
 #include <charconv>
-#include <cstdio>
 
 std::shared_ptr<SetFontView> SetFontView::loadFromInterfaceFile(platform::Responder* owner)
 {
-    auto loaded = platform::InterfaceFile::load(InterfaceName, owner);
-    auto panel = loaded.first<SetFontView>();
-    if (!panel)
-        std::fprintf(stderr, "%s\n",
-            loaded ? "interface file \"SetFontView\": its first object is not the panel" : loaded.error().c_str());
-    return panel;
+    return platform::InterfaceFile::loadFirst<SetFontView>(
+        InterfaceName, owner, "interface file \"SetFontView\": its first object is not the panel");
 }
 
 void SetFontView::connectInterface(platform::InterfaceConnections& c)

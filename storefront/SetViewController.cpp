@@ -18,8 +18,6 @@
 #include "storefront/SetFontView.h"
 #include "storefront/SuggestionViewController.h"
 
-#include <cstdio>
-
 namespace {
 
 // The bar and the status bar above the screen's view.
@@ -35,12 +33,10 @@ constexpr const char* kHeaders[SetViewController::SectionCount] = {"设置", "�
 
 std::shared_ptr<platform::TableViewCell> loadCell()
 {
-    auto loaded = platform::InterfaceFile::load(SetCell::InterfaceName, nullptr);
-    if (auto cell = loaded.first<SetCell>())
+    if (auto cell = platform::InterfaceFile::loadFirst<SetCell>(
+            SetCell::InterfaceName, nullptr, "interface file \"SetCell\": its first object is not the cell"))
         return cell;
     // A damaged file still gives a row, without its labels.
-    std::fprintf(stderr, "%s\n",
-        loaded ? "interface file \"SetCell\": its first object is not the cell" : loaded.error().c_str());
     return platform::View::create<SetCell>({0, 0, 320, SetViewController::RowHeight});
 }
 

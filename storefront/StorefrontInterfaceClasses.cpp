@@ -27,6 +27,7 @@
 #include "storefront/FavouriteBookCell.h"
 #include "storefront/SetCell.h"
 #include "storefront/SetFontView.h"
+#include "storefront/TagSphereView.h"
 
 void registerStorefrontInterfaceClasses()
 {
@@ -56,4 +57,5 @@ void registerStorefrontInterfaceClasses()
     PELORA_INTERFACE_CLASS(ApplicationCell);
     PELORA_INTERFACE_CLASS(MagazinePopularCell);
     PELORA_INTERFACE_CLASS(NewPubsViewCell);
+    PELORA_INTERFACE_CLASS(TagSphereView);
 }

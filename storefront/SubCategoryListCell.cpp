@@ -1,25 +1,20 @@
 #include "storefront/SubCategoryListCell.h"
 
 #include "platform/media/RemoteImageView.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-
-#include <cstdio>
 
 std::shared_ptr<SubCategoryListCell> SubCategoryListCell::cellForTable(
     platform::TableView& table, const std::string& reuseIdentifier, platform::Responder* owner)
 {
-    if (auto reused = std::dynamic_pointer_cast<SubCategoryListCell>(table.dequeueReusableCellWithIdentifier(reuseIdentifier)))
-        return reused;
-    auto loaded = platform::InterfaceFile::load(InterfaceName, owner);
-    auto cell = loaded.first<SubCategoryListCell>();
-    if (!cell) {
-        std::fprintf(stderr, "%s\n",
-            loaded ? "interface file \"SubCategoryListCell\": no cell first" : loaded.error().c_str());
-        cell = platform::View::create<SubCategoryListCell>({0, 0, table.bounds().width(), RowHeight});
-    }
+    platform::CellOrigin origin;
+    auto cell = platform::dequeueOrLoadCell<SubCategoryListCell>(
+        table, reuseIdentifier, InterfaceName, owner, {0, 0, table.bounds().width(), RowHeight}, &origin);
+    if (origin == platform::CellOrigin::Reused)
+        return cell;
+    // The file's own identifier gives way to the one the table asks for.
     cell->setReuseIdentifier(reuseIdentifier);
     cell->setSelectionStyle(SelectionStyle::None);
     return cell;

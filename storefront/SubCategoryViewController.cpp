@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "storefront/MagazineDetailListViewController.h"
 #include "storefront/MagezineDetailViewController.h"
+#include "storefront/TabStrip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,16 +100,8 @@ void SubCategoryViewController::viewDidLoad()
 
 void SubCategoryViewController::selectTab(int page)
 {
-    if (!topScrollView_)
-        return;
-    for (int f = 0; f < PageCount; ++f) {
-        bool current = f == page;
-        if (auto* tab = dynamic_cast<platform::Button*>(topScrollView_->viewWithTag(FirstTabTag + f)))
-            tab->setTitleColor(current ? platform::Color::blackColor() : platform::Color::grayColor(),
-                platform::ControlStateNormal);
-        if (auto* mark = topScrollView_->viewWithTag(FirstMarkTag + f))
-            mark->setHidden(!current);
-    }
+    if (topScrollView_)
+        highlightTab(*topScrollView_, page, PageCount, FirstTabTag, FirstMarkTag);
 }
 
 void SubCategoryViewController::doClicked(platform::Button& sender)

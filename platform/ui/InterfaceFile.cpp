@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -426,6 +427,11 @@ std::optional<std::string> InterfaceFile::pathFor(const std::string& name)
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return std::nullopt;
     return Bundle::main().pathForResource("interfaces/" + name, "json");
+}
+
+void InterfaceFile::reportNoFirst(const Result& loaded, const std::string& notFirst)
+{
+    std::fprintf(stderr, "%s\n", loaded ? notFirst.c_str() : loaded.error().c_str());
 }
 
 InterfaceFile::Result InterfaceFile::load(const std::string& name, Responder* owner)

@@ -57,6 +57,22 @@ public:
     static Result loadText(const std::string& text, const std::string& name, Responder* owner);
     // Where the file of a name is, when the bundle has one.
     static std::optional<std::string> pathFor(const std::string& name);
+
+    // The file's first top-level object when it is a T. Else none, and a
+    // line on standard error: the load's message, or `notFirst` when the
+    // file loaded but starts with something else.
+    template <class T>
+    static std::shared_ptr<T> loadFirst(const std::string& name, Responder* owner, const std::string& notFirst)
+    {
+        Result loaded = load(name, owner);
+        auto first = loaded.first<T>();
+        if (!first)
+            reportNoFirst(loaded, notFirst);
+        return first;
+    }
+
+private:
+    static void reportNoFirst(const Result& loaded, const std::string& notFirst);
 };
 
 }  // namespace platform

@@ -654,7 +654,11 @@ View* View::hitTest(Point point, const Event* event)
     std::vector<std::shared_ptr<View>> keep(subviews_);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         View* child = *it;
-        Point inChild = child->transformToSuperview().inverted().apply(point);
+        // A view scaled to nothing covers no point (its transform has no inverse).
+        AffineTransform toChild = child->transformToSuperview();
+        if (!toChild.isInvertible())
+            continue;
+        Point inChild = toChild.inverted().apply(point);
         if (View* hit = child->hitTest(inChild, event))
             return hit;
     }

@@ -1,5 +1,6 @@
 #include "platform/web/WebContainer.h"
 
+#include "platform/core/Files.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/web/WebElements.h"
@@ -133,10 +134,33 @@ std::string markerText(const litehtml::list_marker& marker)
 }  // namespace
 
 WebContainer::WebContainer(WebResources& resources, Url baseUrl)
-    : resources_(resources)
+    : resources_(&resources)
     , baseUrl_(std::move(baseUrl))
     , local_(baseUrl_.isFile())
 {
+}
+
+WebContainer::WebContainer(WebResourceSnapshot& snapshot, WebFontSet& fonts, Url baseUrl)
+    : detached_(&snapshot)
+    , fonts_(&fonts)
+    , baseUrl_(std::move(baseUrl))
+    , local_(baseUrl_.isFile())
+{
+}
+
+void WebContainer::attach(WebResources& resources)
+{
+    resources_ = &resources;
+    detached_ = nullptr;
+}
+
+const std::optional<std::string>& WebContainer::detachedFile(const Url& url)
+{
+    std::string key = url.withoutFragment();
+    auto found = detached_->files.find(key);
+    if (found == detached_->files.end())
+        found = detached_->files.emplace(key, files::readFile(url.filePath())).first;
+    return found->second;
 }
 
 bool WebContainer::mayLoad(const Url& url) const
@@ -182,7 +206,10 @@ std::optional<Url> WebContainer::resolve(const char* src, const char* baseurl) c
 litehtml::uint_ptr WebContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,
     litehtml::font_style italic, unsigned int decoration, litehtml::font_metrics* fm)
 {
-    WebFont* font = WebFont::get(faceName ? faceName : "", size, weight, italic == litehtml::fontStyleItalic, decoration);
+    std::string face = faceName ? faceName : "";
+    bool isItalic = italic == litehtml::fontStyleItalic;
+    WebFont* font = fonts_ ? fonts_->get(face, size, weight, isItalic, decoration)
+                           : WebFont::get(face, size, weight, isItalic, decoration);
     if (fm) {
         fm->ascent = font->ascent();
         fm->descent = font->descent();
@@ -193,7 +220,7 @@ litehtml::uint_ptr WebContainer::create_font(const litehtml::tchar_t* faceName, 
     return reinterpret_cast<litehtml::uint_ptr>(font);
 }
 
-void WebContainer::delete_font(litehtml::uint_ptr) {}  // fonts live for the process
+void WebContainer::delete_font(litehtml::uint_ptr) {}  // fonts live for the process, or with their set
 
 int WebContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font)
 {
@@ -270,7 +297,7 @@ void WebContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list
     cairo_t* cr = context.cairo();
     if (!marker.image.empty()) {
         if (auto url = resolve(marker.image.c_str(), marker.baseurl))
-            if (auto image = resources_.image(url->withoutFragment())) {
+            if (auto image = resources_ ? resources_->image(url->withoutFragment()) : nullptr) {
                 image->draw(context, Rect{double(marker.pos.x), double(marker.pos.y), double(marker.pos.width),
                                          double(marker.pos.height)}, context.alpha());
                 return;
@@ -315,8 +342,16 @@ void WebContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list
 
 void WebContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool)
 {
-    if (auto url = resolve(src, baseurl); url && mayLoad(*url))
-        resources_.requestImage(*url);
+    auto url = resolve(src, baseurl);
+    if (!url || !mayLoad(*url))
+        return;
+    if (!detached_) {
+        resources_->requestImage(*url);
+        return;
+    }
+    detached_->askedImages.push_back(*url);
+    if (url->isFile())
+        detachedFile(*url);
 }
 
 void WebContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz)
@@ -326,7 +361,17 @@ void WebContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::
     auto url = resolve(src, baseurl);
     if (!url)
         return;
-    if (auto size = resources_.imageSize(url->withoutFragment())) {
+    std::string key = url->withoutFragment();
+    std::optional<Size> size;
+    if (!detached_) {
+        size = resources_->imageSize(key);
+    } else if (auto known = detached_->imageSizes.find(key); known != detached_->imageSizes.end()) {
+        size = known->second;
+    } else if (url->isFile() && mayLoad(*url)) {
+        if (const auto& bytes = detachedFile(*url))
+            size = WebResources::pictureSize(*bytes);
+    }
+    if (size) {
         sz.width = static_cast<int>(std::lround(size->width));
         sz.height = static_cast<int>(std::lround(size->height));
     }
@@ -350,7 +395,7 @@ void WebContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::backg
     std::shared_ptr<Image> image;
     if (!bg.image.empty())
         if (auto url = resolve(bg.image.c_str(), bg.baseurl.c_str()))
-            image = resources_.image(url->withoutFragment());
+            image = resources_ ? resources_->image(url->withoutFragment()) : nullptr;
     if (image && bg.image_size.width > 0 && bg.image_size.height > 0) {
         double w = bg.image_size.width;
         double h = bg.image_size.height;
@@ -481,13 +526,28 @@ void WebContainer::import_css(litehtml::tstring& text, const litehtml::tstring& 
         return;
     if (!mayLoad(*resolved))
         return;
-    resources_.requestStyleSheet(*resolved);
-    if (auto sheet = resources_.styleSheet(resolved->withoutFragment())) {
+    std::string key = resolved->withoutFragment();
+    std::optional<std::string> sheet;
+    bool pending = false;
+    if (!detached_) {
+        resources_->requestStyleSheet(*resolved);
+        sheet = resources_->styleSheet(key);
+        pending = resources_->state(key) == WebResources::State::Pending;
+    } else {
+        detached_->askedStyleSheets.push_back(*resolved);
+        if (auto known = detached_->styleSheets.find(key); known != detached_->styleSheets.end())
+            sheet = known->second;
+        else if (resolved->isFile())
+            sheet = detachedFile(*resolved);
+        else
+            pending = !detached_->failed.count(key);
+    }
+    if (sheet) {
         text = *sheet;
         baseurl = resolved->text();
         return;
     }
-    if (resources_.state(resolved->withoutFragment()) == WebResources::State::Pending)
+    if (pending)
         missingStyleSheets_.push_back(*resolved);
 }
 

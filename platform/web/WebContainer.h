@@ -14,7 +14,9 @@
 namespace platform {
 
 class DrawingContext;
+class WebFontSet;
 class WebResources;
+struct WebResourceSnapshot;
 
 // litehtml's window on our drawing: fonts and text through pango (Chinese
 // broken into lines by the Unicode rules, widths kept per font), boxes,
@@ -23,6 +25,11 @@ class WebResources;
 class WebContainer final : public litehtml::document_container {
 public:
     WebContainer(WebResources& resources, Url baseUrl);
+    // For a page built away from the main loop: its fonts from `fonts`, its
+    // resources from `snapshot` (files read here) until attach().
+    WebContainer(WebResourceSnapshot& snapshot, WebFontSet& fonts, Url baseUrl);
+    // Back on the main thread: resources from the web view's own.
+    void attach(WebResources& resources);
 
     const Url& baseUrl() const { return baseUrl_; }
     // The page title, from its <title>.
@@ -82,7 +89,12 @@ public:
         const std::function<void(const litehtml::tchar_t*)>& on_space) override;
 
 private:
-    WebResources& resources_;
+    // The file bytes of a local resource, read once per build.
+    const std::optional<std::string>& detachedFile(const Url& url);
+
+    WebResources* resources_ = nullptr;
+    WebResourceSnapshot* detached_ = nullptr;
+    WebFontSet* fonts_ = nullptr;
     Url baseUrl_;
     bool local_;
     std::string title_;

@@ -133,14 +133,45 @@ bool WebFormField::isTextEntry() const
 WebDocument::WebDocument(std::string html, Url url, WebResources& resources, std::string bodyStyle)
     : html_(boundHtmlCounts(std::move(html)))
     , url_(std::move(url))
-    , resources_(resources)
+    , resources_(&resources)
     , container_(resources, url_)
 {
     container_.bodyStyle = std::move(bodyStyle);
     build();
 }
 
-WebDocument::~WebDocument() = default;
+WebDocument::WebDocument(std::string html, Url url, WebResourceSnapshot snapshot, std::unique_ptr<WebFontSet> fonts,
+    std::string bodyStyle)
+    : html_(std::move(html))
+    , url_(std::move(url))
+    , fonts_(std::move(fonts))
+    , snapshot_(std::make_unique<WebResourceSnapshot>(std::move(snapshot)))
+    , container_(*snapshot_, *fonts_, url_)
+{
+    container_.bodyStyle = std::move(bodyStyle);
+    build();
+}
+
+void WebDocument::attach(WebResources& resources)
+{
+    if (resources_)
+        return;
+    resources_ = &resources;
+    resources.adopt(std::move(*snapshot_));
+    container_.attach(resources);
+    snapshot_.reset();
+}
+
+WebDocument::~WebDocument()
+{
+    if (!fonts_)
+        return;
+    // Its elements name its fonts: they go first, then the fonts serve another build.
+    fields_.clear();
+    body_.reset();
+    document_.reset();
+    WebFontSet::giveBack(std::move(fonts_));
+}
 
 void WebDocument::build()
 {

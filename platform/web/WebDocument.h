@@ -16,7 +16,9 @@
 namespace platform {
 
 class DrawingContext;
+class WebFontSet;
 class WebResources;
+struct WebResourceSnapshot;
 
 // What a page's viewport meta element (or a script) asks for.
 struct WebViewport {
@@ -53,10 +55,24 @@ struct WebTapTarget {
 // One page: its HTML text laid out by litehtml at a width and drawn through
 // WebContainer, with its form fields. Pictures and style sheets come from
 // the web view's resources, which outlive a rebuild.
+//
+// A long page can be built and laid out away from the main loop: made with
+// a snapshot of the resources and fonts of its own, it touches nothing the
+// main thread uses; back on the main thread, attach() gives it the web
+// view's resources, and from then on it is used there only.
 class WebDocument {
 public:
     // `bodyStyle` is style given to the body by scripts.
     WebDocument(std::string html, Url url, WebResources& resources, std::string bodyStyle = {});
+    // Any thread: a page not yet shown, with the resources in `snapshot`.
+    WebDocument(std::string html, Url url, WebResourceSnapshot snapshot, std::unique_ptr<WebFontSet> fonts,
+        std::string bodyStyle = {});
+    // Main thread: the resources from now on; they take over the files the
+    // build read and ask for what the page named.
+    void attach(WebResources& resources);
+    bool isAttached() const { return resources_ != nullptr; }
+    // The snapshot a detached page was built with (none once attached).
+    const WebResourceSnapshot* snapshot() const { return snapshot_.get(); }
     ~WebDocument();
     WebDocument(const WebDocument&) = delete;
     WebDocument& operator=(const WebDocument&) = delete;
@@ -127,7 +143,11 @@ private:
 
     std::string html_;
     Url url_;
-    WebResources& resources_;
+    WebResources* resources_ = nullptr;
+    // Of a page built away from the main loop; declared before the
+    // document, whose elements name the fonts, so that they outlive it.
+    std::unique_ptr<WebFontSet> fonts_;
+    std::unique_ptr<WebResourceSnapshot> snapshot_;
     WebContainer container_;
     std::shared_ptr<litehtml::document> document_;
     int layoutWidth_ = 0;

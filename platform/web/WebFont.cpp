@@ -1,5 +1,6 @@
 #include "platform/web/WebFont.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <pango/pangocairo.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -87,6 +89,13 @@ std::map<FontKey, std::unique_ptr<WebFont>>& fonts()
 {
     static auto* cache = new std::map<FontKey, std::unique_ptr<WebFont>>();
     return *cache;
+}
+
+void releasePieces(std::unordered_map<std::string, WebFont::Piece>& pieces)
+{
+    for (auto& [text, piece] : pieces)
+        g_object_unref(piece.layout);
+    pieces.clear();
 }
 
 // The shaped glyphs of a one-line piece, so that drawing needs no pango.
@@ -178,13 +187,15 @@ WebFont* WebFont::get(const std::string& cssFamilies, int size, int weight, bool
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second.get();
-    auto* font = new WebFont(pangoFamilies(cssFamilies), size, weight, italic, decoration);
+    auto* font = new WebFont(TextLayout::pangoContext(), pangoFamilies(cssFamilies), size, weight, italic, decoration);
     cache.emplace(key, std::unique_ptr<WebFont>(font));
     return font;
 }
 
-WebFont::WebFont(const std::string& families, int size, int weight, bool italic, unsigned decoration)
-    : size_(size)
+WebFont::WebFont(PangoContext* context, const std::string& families, int size, int weight, bool italic,
+    unsigned decoration)
+    : context_(context)
+    , size_(size)
     , decoration_(decoration)
 {
     description_ = pango_font_description_new();
@@ -194,7 +205,7 @@ WebFont::WebFont(const std::string& families, int size, int weight, bool italic,
     pango_font_description_set_style(description_, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 
     // Measured on Latin and Chinese together, since a line holds both faces.
-    PangoLayout* layout = pango_layout_new(TextLayout::pangoContext());
+    PangoLayout* layout = pango_layout_new(context_);
     pango_layout_set_font_description(layout, description_);
     pango_layout_set_text(layout, "Ag\xe4\xb8\xad", -1);
     PangoRectangle logical;
@@ -212,8 +223,9 @@ WebFont::WebFont(const std::string& families, int size, int weight, bool italic,
 
 WebFont::~WebFont()
 {
-    for (auto& [text, piece] : pieces_)
-        g_object_unref(piece.layout);
+    releasePieces(pieces_);
+    if (scratch_.layout)
+        g_object_unref(scratch_.layout);
     pango_font_description_free(description_);
 }
 
@@ -223,13 +235,10 @@ const WebFont::Piece& WebFont::piece(std::string_view text)
     auto found = pieces_.find(key);
     if (found != pieces_.end())
         return found->second;
-    if (pieces_.size() >= kMostPieces) {
-        for (auto& [t, p] : pieces_)
-            g_object_unref(p.layout);
-        pieces_.clear();
-    }
+    if (pieces_.size() >= kMostPieces)
+        releasePieces(pieces_);
     Piece piece;
-    piece.layout = pango_layout_new(TextLayout::pangoContext());
+    piece.layout = pango_layout_new(context_);
     pango_layout_set_font_description(piece.layout, description_);
     pango_layout_set_text(piece.layout, key.data(), static_cast<int>(key.size()));
     PangoRectangle logical;
@@ -239,13 +248,93 @@ const WebFont::Piece& WebFont::piece(std::string_view text)
     collectRuns(piece);
     if (key.size() > kLongestKeptPiece) {
         // Measured and drawn once: kept only until the next long piece.
-        static Piece scratch;
-        if (scratch.layout)
-            g_object_unref(scratch.layout);
-        scratch = piece;
-        return scratch;
+        if (scratch_.layout)
+            g_object_unref(scratch_.layout);
+        scratch_ = piece;
+        return scratch_;
     }
     return pieces_.emplace(std::move(key), piece).first->second;
+}
+
+WebFontSet::WebFontSet()
+    : map_(pango_cairo_font_map_new())
+{
+    // The main context's settings, read here on the main thread.
+    PangoContext* main = TextLayout::pangoContext();
+    context_ = pango_font_map_create_context(map_);
+    pango_cairo_context_set_resolution(context_, pango_cairo_context_get_resolution(main));
+    pango_cairo_context_set_font_options(context_, pango_cairo_context_get_font_options(main));
+    pango_context_set_round_glyph_positions(context_, pango_context_get_round_glyph_positions(main));
+    pango_context_set_language(context_, pango_context_get_language(main));
+}
+
+WebFontSet::~WebFontSet()
+{
+    fonts_.clear();
+    g_object_unref(context_);
+    g_object_unref(map_);
+}
+
+namespace {
+
+// Sets given back: held by the process, each used by no one until taken.
+constexpr size_t kKeptSets = 2;
+
+struct SetPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<WebFontSet>> sets;
+};
+
+SetPool& setPool()
+{
+    static auto* pool = new SetPool;
+    return *pool;
+}
+
+}  // namespace
+
+std::unique_ptr<WebFontSet> WebFontSet::take()
+{
+    SetPool& pool = setPool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (!pool.sets.empty()) {
+            auto set = std::move(pool.sets.back());
+            pool.sets.pop_back();
+            return set;
+        }
+    }
+    return std::make_unique<WebFontSet>();
+}
+
+void WebFontSet::giveBack(std::unique_ptr<WebFontSet> set)
+{
+    if (!set)
+        return;
+    SetPool& pool = setPool();
+    std::shared_ptr<WebFontSet> dropped;
+    {
+        std::lock_guard lock(pool.mutex);
+        pool.sets.push_back(std::move(set));
+        if (pool.sets.size() <= kKeptSets)
+            return;
+        dropped = std::move(pool.sets.front());
+        pool.sets.erase(pool.sets.begin());
+    }
+    // Thousands of measured pieces: released away from the main loop.
+    globalQueue().async([dropped = std::move(dropped)] {});
+}
+
+WebFont* WebFontSet::get(const std::string& cssFamilies, int size, int weight, bool italic, unsigned decoration)
+{
+    size = std::max(size, 1);
+    Key key{cssFamilies, size, weight, italic, decoration};
+    auto found = fonts_.find(key);
+    if (found != fonts_.end())
+        return found->second.get();
+    auto* font = new WebFont(context_, WebFont::pangoFamilies(cssFamilies), size, weight, italic, decoration);
+    fonts_.emplace(key, std::unique_ptr<WebFont>(font));
+    return font;
 }
 
 }  // namespace platform

@@ -51,6 +51,8 @@ WebResources::~WebResources()
     clear();
 }
 
+std::optional<Size> WebResources::pictureSize(const std::string& bytes) { return headerSize(bytes); }
+
 void WebResources::takePicture(Entry& entry, std::string bytes)
 {
     entry.size = headerSize(bytes);
@@ -78,15 +80,7 @@ void WebResources::request(const Url& url, bool isImage)
     Entry& entry = entries_[key];
     entry.isImage = isImage;
     if (url.isFile()) {
-        auto bytes = files::readFile(url.filePath());
-        if (!bytes) {
-            entry.state = State::Failed;
-        } else if (isImage) {
-            takePicture(entry, std::move(*bytes));
-        } else {
-            entry.text = std::move(*bytes);
-            entry.state = State::Loaded;
-        }
+        takeFile(entry, files::readFile(url.filePath()));
         return;
     }
     if (!url.isHttp()) {
@@ -98,6 +92,52 @@ void WebResources::request(const Url& url, bool isImage)
     entry.request->setCookieJar(CookieStore::shared().jar());
     entry.request->setDelegate(link_);
     entry.request->startAsynchronous();
+}
+
+void WebResources::takeFile(Entry& entry, std::optional<std::string> bytes)
+{
+    if (!bytes) {
+        entry.state = State::Failed;
+    } else if (entry.isImage) {
+        takePicture(entry, std::move(*bytes));
+    } else {
+        entry.text = std::move(*bytes);
+        entry.state = State::Loaded;
+    }
+}
+
+WebResourceSnapshot WebResources::snapshot() const
+{
+    WebResourceSnapshot snapshot;
+    snapshot.arrivals = arrivals_;
+    for (const auto& [url, entry] : entries_) {
+        if (entry.state == State::Failed)
+            snapshot.failed.insert(url);
+        else if (entry.state == State::Loaded && entry.isImage && entry.size)
+            snapshot.imageSizes[url] = *entry.size;
+        else if (entry.state == State::Loaded && !entry.isImage)
+            snapshot.styleSheets[url] = entry.text;
+    }
+    return snapshot;
+}
+
+void WebResources::adopt(WebResourceSnapshot&& snapshot)
+{
+    auto take = [&](const Url& url, bool isImage) {
+        std::string key = url.withoutFragment();
+        auto file = snapshot.files.find(key);
+        if (url.isFile() && file != snapshot.files.end() && !entries_.count(key)) {
+            Entry& entry = entries_[key];
+            entry.isImage = isImage;
+            takeFile(entry, std::move(file->second));
+            return;
+        }
+        request(url, isImage);
+    };
+    for (const Url& url : snapshot.askedImages)
+        take(url, true);
+    for (const Url& url : snapshot.askedStyleSheets)
+        take(url, false);
 }
 
 std::optional<WebResources::State> WebResources::state(const std::string& url) const
@@ -179,6 +219,7 @@ void WebResources::settle(HttpRequest& request, bool ok)
     }
     // The request ends with this call: the client keeps it alive until then.
     entry.request.reset();
+    ++arrivals_;
     if (onArrival)
         onArrival();
 }

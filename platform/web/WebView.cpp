@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/InterfaceConnections.h"
@@ -11,6 +12,7 @@
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebDocumentView.h"
 #include "platform/web/WebElements.h"
+#include "platform/web/WebFont.h"
 #include "platform/web/WebScript.h"
 
 #include <glib.h>
@@ -401,8 +403,11 @@ void WebView::show(std::string html, const Url& url)
     bridges_.clear();
     viewport_.reset();
     pendingHtml_.reset();
+    wholeBuild_ = 0;
+    placedContentWidth_.reset();
     setContentOffset({0, -contentInsetTop()});
-    // A long page: its first part on screen at once, the whole page next.
+    // A long page: its first part on screen at once, the whole page built
+    // on a worker meanwhile.
     if (auto cut = WebDocument::firstPartEnd(html, kFirstPartBytes)) {
         document_ = std::make_unique<WebDocument>(html.substr(0, *cut), url, resources_);
         layoutDocument();
@@ -413,11 +418,7 @@ void WebView::show(std::string html, const Url& url)
                 load_->documentShown = true;
             if (Window* w = window())
                 w->displayIfNeeded();
-            std::weak_ptr<WebView> weak = sharedAs<WebView>();
-            RunLoop::main().post([weak] {
-                if (auto self = weak.lock())
-                    self->completeDocument();
-            });
+            buildWholeDocument();
             return;
         }
     }
@@ -428,11 +429,59 @@ void WebView::show(std::string html, const Url& url)
     checkFinished();
 }
 
-void WebView::completeDocument()
+void WebView::buildWholeDocument()
 {
-    if (!pendingHtml_)
+    if (!pendingHtml_ || !document_)
         return;
-    rebuildDocument();
+    // The first part has the page's head, so it is laid out as the whole will be.
+    struct Build {
+        uint64_t id;
+        LayoutPlan plan;
+        std::string html;
+        Url url;
+        std::string style;
+        WebResourceSnapshot resources;
+        std::unique_ptr<WebFontSet> fonts;
+    };
+    auto build = std::make_shared<Build>(Build{nextBuildId_++, layoutPlan(*document_), *pendingHtml_, document_->url(),
+        scriptedBodyStyle(), resources_.snapshot(), WebFontSet::take()});
+    wholeBuild_ = build->id;
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    globalQueue().async([weak, build] {
+        auto whole = std::make_shared<std::unique_ptr<WebDocument>>(std::make_unique<WebDocument>(
+            std::move(build->html), std::move(build->url), std::move(build->resources), std::move(build->fonts),
+            std::move(build->style)));
+        (*whole)->layout(build->plan.width, build->plan.view);
+        // From here on the page is the main thread's, shown or dropped there.
+        RunLoop::main().post([weak, build, whole = std::move(whole)] {
+            auto document = std::move(*whole);
+            if (auto self = weak.lock())
+                self->wholeDocumentBuilt(build->id, build->plan, std::move(document));
+        });
+    });
+}
+
+void WebView::wholeDocumentBuilt(uint64_t build, const LayoutPlan& plan, std::unique_ptr<WebDocument> whole)
+{
+    if (build != wholeBuild_ || !pendingHtml_ || !document_)
+        return;
+    wholeBuild_ = 0;
+    // The view or its viewport changed while it was built: build it again.
+    if (!(layoutPlan(*whole) == plan)) {
+        buildWholeDocument();
+        return;
+    }
+    uint64_t arrivalsThen = whole->snapshot()->arrivals;
+    whole->attach(resources_);
+    whole->takeFieldValues(*document_);
+    Point offset = contentOffset();
+    document_ = std::move(whole);
+    pendingHtml_.reset();
+    applyLayout(plan);
+    setContentOffset(offset);
+    // Pictures or style sheets that arrived meanwhile were not in its build.
+    if (resources_.arrivals() != arrivalsThen)
+        settleResources();
     checkFinished();
 }
 
@@ -501,19 +550,24 @@ void WebView::resourceArrived()
         if (!self)
             return;
         self->relayoutPosted_ = false;
-        if (!self->document_)
-            return;
-        // A style sheet that has come in needs the page built again.
-        bool sheetArrived = false;
-        for (const Url& sheet : self->document_->missingStyleSheets())
-            if (self->resources_.state(sheet.withoutFragment()) != WebResources::State::Pending)
-                sheetArrived = true;
-        if (sheetArrived)
-            self->rebuildDocument();
-        else
-            self->layoutDocument();
+        self->settleResources();
         self->checkFinished();
     });
+}
+
+void WebView::settleResources()
+{
+    if (!document_)
+        return;
+    // A style sheet that has come in needs the page built again.
+    bool sheetArrived = false;
+    for (const Url& sheet : document_->missingStyleSheets())
+        if (resources_.state(sheet.withoutFragment()) != WebResources::State::Pending)
+            sheetArrived = true;
+    if (sheetArrived)
+        rebuildDocument();
+    else
+        layoutDocument();
 }
 
 // --- Scripts ---------------------------------------------------------------
@@ -562,21 +616,27 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     return evaluateScript(script).value;
 }
 
+std::string WebView::scriptedBodyStyle() const
+{
+    std::string style;
+    for (const auto& [property, value] : bodyStyle_)
+        style += property + ":" + value + ";";
+    return style;
+}
+
 void WebView::rebuildDocument()
 {
     if (!document_)
         return;
-    std::string style;
-    for (const auto& [property, value] : bodyStyle_)
-        style += property + ":" + value + ";";
-    std::string html = pendingHtml_ ? std::move(*pendingHtml_) : document_->html();
-    pendingHtml_.reset();
-    auto rebuilt = std::make_unique<WebDocument>(std::move(html), document_->url(), resources_, style);
+    // While the whole page is being built, what shows (its first part) is
+    // built again here, and the whole page again away from the main loop.
+    auto rebuilt = std::make_unique<WebDocument>(document_->html(), document_->url(), resources_, scriptedBodyStyle());
     rebuilt->takeFieldValues(*document_);
     Point offset = contentOffset();
     document_ = std::move(rebuilt);
     layoutDocument();
     setContentOffset(offset);
+    buildWholeDocument();
 }
 
 // --- Layout and scale ------------------------------------------------------
@@ -589,13 +649,11 @@ void WebView::setScalesPageToFit(bool fit)
     layoutDocument();
 }
 
-void WebView::layoutDocument()
+WebView::LayoutPlan WebView::layoutPlan(const WebDocument& document) const
 {
-    if (!document_)
-        return;
     Size view = bounds().size;
     double viewWidth = std::max(1.0, view.width);
-    WebViewport viewport = WebViewport::parse(viewport_ ? *viewport_ : document_->viewportContent().value_or(""));
+    WebViewport viewport = WebViewport::parse(viewport_ ? *viewport_ : document.viewportContent().value_or(""));
     double layoutWidth = viewWidth;
     if (viewport.deviceWidth)
         layoutWidth = viewWidth;
@@ -608,8 +666,24 @@ void WebView::layoutDocument()
     // With a scale as well, the layout fills the view at that scale.
     if (viewport.initialScale)
         layoutWidth = std::max(layoutWidth, viewWidth / *viewport.initialScale);
-    int width = static_cast<int>(std::lround(layoutWidth));
-    document_->layout(width, view);
+    return {static_cast<int>(std::lround(layoutWidth)), layoutWidth, view};
+}
+
+void WebView::layoutDocument()
+{
+    if (!document_)
+        return;
+    LayoutPlan plan = layoutPlan(*document_);
+    document_->layout(plan.width, plan.view);
+    applyLayout(plan);
+}
+
+void WebView::applyLayout(const LayoutPlan& plan)
+{
+    Size view = plan.view;
+    double viewWidth = std::max(1.0, view.width);
+    double layoutWidth = plan.exactWidth;
+    WebViewport viewport = WebViewport::parse(viewport_ ? *viewport_ : document_->viewportContent().value_or(""));
     lastViewWidth_ = view.width;
     Size content = document_->contentSize();
     double scale = 1;
@@ -631,7 +705,12 @@ void WebView::placeContent()
     Size size{std::ceil(content.width * pageScale_), std::ceil(content.height * pageScale_)};
     contentView_->setFrame({0, 0, size.width, size.height});
     contentView_->setNeedsDisplay();
-    scrollView_->setContentSize(size);
+    Size scrolled = size;
+    if (placedContentWidth_ && scrollView_->contentSize().width != *placedContentWidth_)
+        scrolled.width = scrollView_->contentSize().width;  // the owner's width for this page
+    else
+        placedContentWidth_ = size.width;
+    scrollView_->setContentSize(scrolled);
 }
 
 Size WebView::contentSize() const { return contentView_ ? contentView_->frame().size : Size{}; }

@@ -63,7 +63,9 @@ struct WebScriptResult {
 // loaded over HTTP (redirects followed here, hop by hop, each one shown to
 // the delegate; cookies kept by curl in CookieStore::shared()). Pages are laid out
 // by litehtml and drawn with cairo and pango; only the part in view is
-// drawn. Page scripts are not run: the few the system uses are understood
+// drawn. A long page shows its first part at once while the whole page is
+// built and laid out on a worker thread, so that the main loop never waits
+// for it; the load finishes when the whole page is shown. Page scripts are not run: the few the system uses are understood
 // (evaluateScript). Taps follow links, call the page's script bridges and
 // use forms (text fields take typed text). A page from the network reaches
 // no file of the device: not by a link, a form, a redirect or a picture.
@@ -89,8 +91,11 @@ public:
     // At most this many redirects per load.
     static constexpr int kMaxRedirects = 10;
     // A page longer than twice this shows its first part (past this many
-    // bytes) in a frame of its own before the whole page is built.
+    // bytes) in a frame of its own while the whole page is built away from
+    // the main loop.
     static constexpr size_t kFirstPartBytes = 2500;
+    // The whole of a long page is being built (its first part shows).
+    bool isBuildingWholePage() const { return pendingHtml_.has_value(); }
 
     // --- Scripts --------------------------------------------------------
     WebScriptResult evaluateScript(const std::string& script);
@@ -99,6 +104,9 @@ public:
 
     // --- Scale and scrolling --------------------------------------------
     // The scroll view the page lies in (its delegate is the owner's to set).
+    // A content width the owner gives it stays while the page is laid out
+    // again (a reader that pins it to the view's width keeps the page from
+    // scrolling sideways); the next page takes its own width.
     const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
     // Pages without a viewport of their own are laid out 980 pixels wide and
     // scaled to the view's width; off, they are laid out at the view's width.
@@ -149,8 +157,22 @@ private:
     bool shouldStart(const UrlRequest& request, WebViewNavigationType type);
     void send(const UrlRequest& request);
     void loadFile(const UrlRequest& request);
+    // How the page is laid out in the view as it is now.
+    struct LayoutPlan {
+        int width = 0;  // layout width, CSS pixels
+        double exactWidth = 0;
+        Size view;
+        bool operator==(const LayoutPlan& other) const { return width == other.width && view == other.view; }
+    };
+    LayoutPlan layoutPlan(const WebDocument& document) const;
+    // Scale and content size for a document laid out to `plan`.
+    void applyLayout(const LayoutPlan& plan);
     void show(std::string html, const Url& url);
-    void completeDocument();
+    void buildWholeDocument();
+    void wholeDocumentBuilt(uint64_t build, const LayoutPlan& plan, std::unique_ptr<WebDocument> document);
+    // Lays out again for resources that have arrived (a style sheet: built again).
+    void settleResources();
+    std::string scriptedBodyStyle() const;
     void checkFinished();
     void finish();
     void fail(WebError error);
@@ -176,6 +198,12 @@ private:
     std::unique_ptr<WebDocument> document_;
     // The whole page while only its first part is shown.
     std::optional<std::string> pendingHtml_;
+    // The build of the whole page under way, 0 when none; builds that were
+    // overtaken are dropped when they come back.
+    uint64_t wholeBuild_ = 0;
+    uint64_t nextBuildId_ = 1;
+    // The content width this view last gave its scroll view.
+    std::optional<double> placedContentWidth_;
     std::optional<UrlRequest> request_;
     std::optional<Load> load_;
     uint64_t nextLoadId_ = 1;

@@ -303,7 +303,8 @@ TEST_F(PicPageStackTest, ATapOnAnArticlePageOpensItsArticle)
         EXPECT_EQ(article->pathStringArray(), std::vector<std::string>(5, folder));
         EXPECT_EQ(article->picViewController(), stack);
         EXPECT_FALSE(article->isFavorView());
-        EXPECT_FALSE(navigation().isNavigationBarHidden());
+        // The article view keeps the bar hidden too.
+        EXPECT_TRUE(navigation().isNavigationBarHidden());
         navigation().popViewControllerAnimated(false);
         advance(0.1);
         EXPECT_TRUE(navigation().isNavigationBarHidden());

@@ -5,14 +5,13 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "service/BaseInteerface.h"
+#include "tests/platform/core/StuckGate.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 using platform::PlistValue;
@@ -427,78 +426,33 @@ TEST_F(InterfaceCacheTest, OnlyAWholeReplyItsCallCanUseIsStored)
     EXPECT_EQ(cache_.cachedResponseDataForURL(slidesURL), "[4, 4, 4]");
 }
 
-// A writer stuck on the disk until the test lets it go.
-class StuckWriter {
-public:
-    bool write(const std::string& path, std::string_view content)
-    {
-        {
-            std::unique_lock hold(mutex_);
-            ++entered_;
-            changed_.notify_all();
-            changed_.wait(hold, [this] { return released_; });
-        }
-        return files::writeFileAtomically(path, std::string(content));
-    }
-    bool waitUntilEntered()
-    {
-        std::unique_lock hold(mutex_);
-        return changed_.wait_for(hold, std::chrono::seconds(20), [this] { return entered_ > 0; });
-    }
-    // After `patience` at the latest, so that a look-up that waits for the
-    // store ends, and finds the writer released.
-    void releaseWhen(const std::atomic<bool>& done, std::chrono::milliseconds patience)
-    {
-        std::unique_lock hold(mutex_);
-        changed_.wait_for(hold, patience, [&] { return done.load(); });
-        released_ = true;
-        changed_.notify_all();
-    }
-    void wake()
-    {
-        std::lock_guard hold(mutex_);
-        changed_.notify_all();
-    }
-    bool released()
-    {
-        std::lock_guard hold(mutex_);
-        return released_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int entered_ = 0;
-    bool released_ = false;
-};
-
 TEST_F(InterfaceCacheTest, LookUpsNeverWaitForAStoreStuckOnTheDisk)
 {
     const std::string other = "http://127.0.0.1:8080/index/recommends?phpsessid=S1";
     cache_.setShouldRespectCacheControlHeaders(false);  // as for every catalogue call
     cache_.storeResponseForRequest(reply(slidesURL, 200, "[1]"), 0);
     cache_.storeResponseForRequest(reply(other, 200, "[\"other\"]"), 0);
-    StuckWriter writer;
-    cache_.setFileWriter([&writer](const std::string& path, std::string_view content) {
-        return writer.write(path, content);
+    testsupport::StuckGate disk;
+    cache_.setFileWriter([&disk](const std::string& path, std::string_view content) {
+        disk.enter();
+        return files::writeFileAtomically(path, std::string(content));
     });
     std::string newer = "[2]";
     std::thread storing([&] { cache_.storeResponseForRequest(reply(slidesURL, 200, newer), 0); });
-    ASSERT_TRUE(writer.waitUntilEntered());
+    ASSERT_TRUE(disk.waitUntilEntered());
 
-    std::atomic<bool> lookedUp{false};
-    std::thread releaser([&] { writer.releaseWhen(lookedUp, std::chrono::seconds(2)); });
     // What the main loop and the transfer threads ask while the store is stuck.
-    auto stored = cache_.cachedResponseForURL(slidesURL);
-    auto otherStored = cache_.cachedResponseDataForURL(other);
-    bool usable = cache_.canUseCachedDataForRequest(unsent(other));
-    bool releasedFirst = writer.released();
-    lookedUp = true;
-    writer.wake();
-    releaser.join();
+    decltype(cache_.cachedResponseForURL(slidesURL)) stored;
+    decltype(cache_.cachedResponseDataForURL(other)) otherStored;
+    bool usable = false;
+    bool held = disk.returnsWhileHeld([&] {
+        stored = cache_.cachedResponseForURL(slidesURL);
+        otherStored = cache_.cachedResponseDataForURL(other);
+        usable = cache_.canUseCachedDataForRequest(unsent(other));
+    }, std::chrono::seconds(2));
     storing.join();
 
-    EXPECT_FALSE(releasedFirst) << "a look-up waited for the store";
+    EXPECT_TRUE(held) << "a look-up waited for the store";
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->body, "[1]");
     EXPECT_EQ(otherStored, "[\"other\"]");

@@ -152,32 +152,6 @@ protected:
     std::shared_ptr<ShareScreen> screen_;
 };
 
-TEST(MicroblogAdapterShareText, TheTextNamesTheAccountTheIssueAndItsPage)
-{
-    struct Case {
-        const char* name;
-        std::string account;
-        std::string site;
-        std::optional<std::string> issue;
-        std::string text;
-    } cases[] = {
-        {"all there", "PELORA杂志", "http://www.pelorareader.cn", "读者", "@PELORA杂志 我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
-        {"a site written with a slash", "PELORA杂志", "http://www.pelorareader.cn/", "读者", "@PELORA杂志 我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
-        {"an issue not on the shelf", "PELORA杂志", "http://www.pelorareader.cn", std::nullopt, "@PELORA杂志 我刚刚阅读了觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
-        {"an empty name", "PELORA杂志", "http://www.pelorareader.cn", "", "@PELORA杂志 我刚刚阅读了觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
-        {"no account set", "", "http://www.pelorareader.cn", "读者", "我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！分享自:http://www.pelorareader.cn/m/x/7/"},
-        {"no site set", "PELORA杂志", "", "读者", "@PELORA杂志 我刚刚阅读了_读者_觉得内容很精彩,推荐给大家！"},
-    };
-    auto& settings = platform::Settings::shared();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        settings.set("share_account_name", c.account);
-        settings.set("share_site_url", c.site);
-        EXPECT_EQ(MicroblogAdapter::shareTextWithIssueName(c.issue, 7), c.text);
-    }
-    settings.reload();
-}
-
 TEST_F(MicroblogAdapterTest, WithoutTheInternetItOnlySaysSo)
 {
     leaveACookie();

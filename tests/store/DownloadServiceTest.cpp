@@ -132,6 +132,25 @@ protected:
         waitForGlobalQueue();
         RunLoop::main().runPending();
     }
+    // Adds the issue's task and runs until its download has ended, finished
+    // or failed, and what that posts back has run.
+    [[nodiscard]] bool downloadToEnd(const std::shared_ptr<MagezineSaveModel>& model)
+    {
+        unsigned sid = model->sid;
+        service_->addDownloadTask(model);
+        bool ended = waitForEnd(sid);
+        settle();
+        return ended;
+    }
+    // The same until it has finished.
+    [[nodiscard]] bool downloadToFinish(const std::shared_ptr<MagezineSaveModel>& model)
+    {
+        unsigned sid = model->sid;
+        service_->addDownloadTask(model);
+        bool finished = waitFor([&] { return recorder_.count("downloadFinished", sid) > 0; });
+        settle();
+        return finished;
+    }
     // Names in the data folder other than the database's.
     static std::vector<std::string> issueFiles()
     {
@@ -234,9 +253,7 @@ TEST_F(DownloadServiceTest, PauseKeepsThePartialFileAndResumeFetchesOnlyTheRest)
     EXPECT_GT(pausedAt, 0.0);
 
     server().switches().setPackageBandwidth(0);
-    service_->addDownloadTask(button);
-    ASSERT_TRUE(waitForEnd(1003));
-    settle();
+    ASSERT_TRUE(downloadToEnd(button));
     EXPECT_EQ(recorder_.count("downloadFinished"), 1);
     expectComplete(1003);
     auto requests = server_->log().entries(packagePath(1003));
@@ -314,9 +331,7 @@ TEST_F(DownloadServiceTest, RemovalCleansEveryFileAndRow)
 {
     startServer(1 << 20);
     auto done = shelve(1001);
-    service_->addDownloadTask(done);
-    ASSERT_TRUE(waitForEnd(1001));
-    settle();
+    ASSERT_TRUE(downloadToEnd(done));
     ASSERT_EQ(issueFiles().size(), 2u);
     service_->removeTask(done);
     EXPECT_EQ(recorder_.count("removeDownLoad"), 1);
@@ -370,9 +385,7 @@ TEST_F(DownloadServiceTest, BadPackagesEndFailedWithNothingWrittenOutside)
         server().switches().reset();
         if (c.fault)
             c.fault();
-        service_->addDownloadTask(shelve(c.sid, c.url));
-        ASSERT_TRUE(waitForEnd(c.sid)) << c.what;
-        settle();
+        ASSERT_TRUE(downloadToEnd(shelve(c.sid, c.url))) << c.what;
         EXPECT_EQ(state(c.sid), 3) << c.what;
         EXPECT_EQ(recorder_.count("downloadFinished", c.sid), 0) << c.what;
         EXPECT_EQ(recorder_.count("downloadFailed", c.sid), 1) << c.what;
@@ -391,17 +404,13 @@ TEST_F(DownloadServiceTest, ADroppedConnectionFailsKeepingThePartialAndTheNextTr
     startServer(1 << 20);
     server().switches().setDropPackageAfter(300000);
     auto model = shelve(1007);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitForEnd(1007));
-    settle();
+    ASSERT_TRUE(downloadToEnd(model));
     EXPECT_EQ(state(1007), 3);
     EXPECT_EQ(recorder_.count("downloadFailed", 1007), 1);
     EXPECT_EQ(files::fileSize(DataRoot::partialFilePath(1007)), 300000u);
 
     server().switches().setDropPackageAfter(std::nullopt);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1007) > 0; }));
-    settle();
+    ASSERT_TRUE(downloadToFinish(model));
     expectComplete(1007);
     EXPECT_EQ(server_->log().last(packagePath(1007))->header("Range"), "bytes=300000-");
 }
@@ -411,18 +420,14 @@ TEST_F(DownloadServiceTest, APackageChangedOnTheServerBetweenTwoTriesComesWhole)
     startServer(1 << 20);
     server().switches().setDropPackageAfter(300000);
     auto model = shelve(1007);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitForEnd(1007));
-    settle();
+    ASSERT_TRUE(downloadToEnd(model));
     EXPECT_FALSE(server_->log().last(packagePath(1007))->header("If-Range")) << "the first try resumes nothing";
     std::string tag = etagOf(1007);
     EXPECT_EQ(files::readFile(HttpRequest::resumeValidatorPath(DataRoot::partialFilePath(1007))), tag);
 
     server().switches().setDropPackageAfter(std::nullopt);
     server().switches().setPackageRevision(1);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1007) > 0; }));
-    settle();
+    ASSERT_TRUE(downloadToFinish(model));
     EXPECT_EQ(recorder_.count("downloadFailed", 1007), 1);  // the first try only
     auto resumed = server_->log().last(packagePath(1007));
     EXPECT_EQ(resumed->header("Range"), "bytes=300000-");
@@ -436,9 +441,7 @@ TEST_F(DownloadServiceTest, APartialThatIsTheWholePackageEndsDownloaded)
     startServer();
     auto model = shelve(1008);
     ASSERT_TRUE(files::writeFileAtomically(DataRoot::partialFilePath(1008), served(1008)));
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitForEnd(1008));
-    settle();
+    ASSERT_TRUE(downloadToEnd(model));
     EXPECT_EQ(recorder_.count("downloadFinished", 1008), 1);
     auto asked = server_->log().last(packagePath(1008));
     EXPECT_EQ(asked->header("Range"), "bytes=" + std::to_string(served(1008).size()) + "-");
@@ -454,16 +457,12 @@ TEST_F(DownloadServiceTest, APackageThatFailsItsCheckIsDownloadedWholeNextTime)
     std::string first = served(1008);
     ASSERT_TRUE(files::writeFileAtomically(DataRoot::partialFilePath(1008), first.substr(0, first.size() / 2)));
     server().switches().setPackageRevision(1);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitForEnd(1008));
-    settle();
+    ASSERT_TRUE(downloadToEnd(model));
     EXPECT_EQ(state(1008), 3);
     EXPECT_EQ(recorder_.count("downloadFailed", 1008), 1);
     EXPECT_TRUE(issueFiles().empty());
 
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1008) > 0; }));
-    settle();
+    ASSERT_TRUE(downloadToFinish(model));
     EXPECT_FALSE(server_->log().last(packagePath(1008))->header("Range"));
     expectComplete(1008);
 }
@@ -473,14 +472,10 @@ TEST_F(DownloadServiceTest, AFailedIssueCanBeTriedAgain)
     startServer();
     server().switches().setPackageNotZip(true);
     auto model = shelve(1008);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitForEnd(1008));
-    settle();
+    ASSERT_TRUE(downloadToEnd(model));
     ASSERT_EQ(state(1008), 3);
     server().switches().setPackageNotZip(false);
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1008) > 0; }));
-    settle();
+    ASSERT_TRUE(downloadToFinish(model));
     expectComplete(1008);
 }
 
@@ -493,9 +488,7 @@ TEST_F(DownloadServiceTest, WhileUnpackingAddingStartsNothingAndPausingKeepsItDo
         service_->addDownloadTask(model);
         service_->stopTask(model);
     };
-    service_->addDownloadTask(model);
-    ASSERT_TRUE(waitForEnd(1021));
-    settle();
+    ASSERT_TRUE(downloadToEnd(model));
     EXPECT_EQ(recorder_.count("downloadStart"), 1);
     EXPECT_EQ(recorder_.count("stopDownLoad"), 1);
     EXPECT_EQ(recorder_.count("downloadFinished"), 1);
@@ -526,9 +519,7 @@ TEST_F(DownloadServiceTest, RemovingWhileUnpackingLeavesNothingBehind)
 
     // The issue can be downloaded again at once.
     service_->afterFinished = nullptr;
-    service_->addDownloadTask(shelve(1022));
-    ASSERT_TRUE(waitFor([&] { return recorder_.count("downloadFinished", 1022) > 0; }));
-    settle();
+    ASSERT_TRUE(downloadToFinish(shelve(1022)));
     expectComplete(1022);
 }
 

@@ -80,4 +80,17 @@ TEST_F(FavouriteDaoTest, AMissingTitleIsStoredAsNull)
     EXPECT_FALSE(found->subhead);
 }
 
+TEST_F(FavouriteDaoTest, TheFavouriteOfAnArticleInOneIssueIsNotThatOfTheSameIdInAnother)
+{
+    FavouriteDao store;
+    ASSERT_TRUE(store.addMagezineWithMagezinSaveModel(favourite(5, 8, "八")));
+    ASSERT_TRUE(store.addMagezineWithMagezinSaveModel(favourite(5, 7, "七")));
+    auto found = store.getTheMagezineWithAid(5, 7);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->title, "七");
+    EXPECT_EQ(store.getTheMagezineWithAid(5, 8)->title, "八");
+    EXPECT_FALSE(store.getTheMagezineWithAid(5, 9));
+    EXPECT_FALSE(store.getTheMagezineWithAid(6, 7));
+}
+
 }  // namespace

@@ -58,6 +58,14 @@ protected:
         return waitFor([&] { return !list.isLoading(); });
     }
     size_t asked(uint32_t category, uint32_t page) { return server_->log().count(pagePath(category, page)); }
+    // Waits for the page under way; then the lifestyle's second page has been
+    // asked for `times` times and the list holds `titles` titles.
+    void expectAnswered(const SubCategoryListView& list, size_t times, size_t titles)
+    {
+        ASSERT_TRUE(waitUntilAnswered(list));
+        EXPECT_EQ(asked(kLifestyle, 2), times);
+        EXPECT_EQ(list.arrayTotal().size(), titles);
+    }
 
     // A flick up that carries the table to its bottom.
     void flickToBottom(const SubCategoryListView& list)
@@ -124,9 +132,7 @@ TEST_F(SubCategoryListViewTest, AtTheBottomTheNextPageComesUntilAllTitlesAreHeld
     auto list = loadedList(kLifestyle, kShortList);
     ASSERT_TRUE(list);
     flickToBottom(*list);
-    ASSERT_TRUE(waitUntilAnswered(*list));
-    EXPECT_EQ(asked(kLifestyle, 2), 1u);
-    EXPECT_EQ(list->arrayTotal().size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(expectAnswered(*list, 1, 6));
     EXPECT_EQ(list->pageNumber(), 3u);
     EXPECT_EQ(list->myTable()->numberOfRowsInSection(0), 6);
     EXPECT_EQ(*list->arrayTotal()[5]->sname, "霓裳志");  // kept in page order
@@ -152,9 +158,7 @@ TEST_F(SubCategoryListViewTest, ADragLetGoAtTheBottomWithoutDeceleratingAsksToo)
     EXPECT_EQ(table->contentOffset().y, bottom);
     EXPECT_FALSE(table->isDecelerating());
     EXPECT_TRUE(list->isLoading());
-    ASSERT_TRUE(waitUntilAnswered(*list));
-    EXPECT_EQ(asked(kLifestyle, 2), 1u);
-    EXPECT_EQ(list->arrayTotal().size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(expectAnswered(*list, 1, 6));
 }
 
 TEST_F(SubCategoryListViewTest, OnePageIsAskedForAtATime)
@@ -167,9 +171,7 @@ TEST_F(SubCategoryListViewTest, OnePageIsAskedForAtATime)
     flickToBottom(*list);
     flickToBottom(*list);
     EXPECT_TRUE(list->isLoading());
-    ASSERT_TRUE(waitUntilAnswered(*list));
-    EXPECT_EQ(asked(kLifestyle, 2), 1u);
-    EXPECT_EQ(list->arrayTotal().size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(expectAnswered(*list, 1, 6));
 }
 
 TEST_F(SubCategoryListViewTest, AFailedPageIsAskedForAgainAtTheNextBottom)
@@ -179,21 +181,15 @@ TEST_F(SubCategoryListViewTest, AFailedPageIsAskedForAgainAtTheNextBottom)
     auto list = loadedList(kLifestyle, kShortList);
     ASSERT_TRUE(list);
     flickToBottom(*list);
-    ASSERT_TRUE(waitUntilAnswered(*list));
-    EXPECT_EQ(asked(kLifestyle, 2), 1u);
-    EXPECT_EQ(list->arrayTotal().size(), 5u);
+    ASSERT_NO_FATAL_FAILURE(expectAnswered(*list, 1, 5));
     EXPECT_EQ(list->pageNumber(), 2u);
 
     flickToBottom(*list);
-    ASSERT_TRUE(waitUntilAnswered(*list));
-    EXPECT_EQ(asked(kLifestyle, 2), 2u);
-    EXPECT_EQ(list->arrayTotal().size(), 5u);
+    ASSERT_NO_FATAL_FAILURE(expectAnswered(*list, 2, 5));
 
     server_->switches().setServerError(false, pagePath(kLifestyle, 2));
     flickToBottom(*list);
-    ASSERT_TRUE(waitUntilAnswered(*list));
-    EXPECT_EQ(asked(kLifestyle, 2), 3u);
-    EXPECT_EQ(list->arrayTotal().size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(expectAnswered(*list, 3, 6));
 }
 
 TEST_F(SubCategoryListViewTest, AFailedFirstPageIsAskedForAgainToo)

@@ -2,6 +2,8 @@
 
 #include "tools/catalogue-server/ContentStore.h"
 #include "tools/catalogue-server/SampleCatalogue.h"
+#include "tools/server-support/Loopback.h"
+#include "tools/server-support/StopWait.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -213,9 +214,7 @@ struct CatalogueServer::Impl {
     std::string error;
     bool started = false;
 
-    std::mutex waitLock;
-    std::condition_variable wake;
-    bool stopping = false;
+    testserver::StopWait waits;
 
     mutable std::mutex sessionLock;
     std::map<std::string, double> sessions;  // id -> when it was made
@@ -232,11 +231,7 @@ struct CatalogueServer::Impl {
     }
 
     // Waits, unless the server stops first; false when it does.
-    bool pause(double seconds)
-    {
-        std::unique_lock<std::mutex> guard(waitLock);
-        return !wake.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return stopping; });
-    }
+    bool pause(double seconds) { return waits.pause(seconds); }
 
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::string picture(const std::string& kind, int id) const
@@ -882,30 +877,13 @@ bool CatalogueServer::start()
     d.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     d.http.set_keep_alive_timeout(std::max(1, d.options.keepAliveSeconds));
 
-    if (d.options.port == 0) {
-        d.port = d.http.bind_to_any_port("127.0.0.1");
-    } else {
-        d.port = d.http.bind_to_port("127.0.0.1", d.options.port) ? d.options.port : -1;
-    }
-    if (d.port <= 0) {
-        d.error = "cannot listen on 127.0.0.1 port " + std::to_string(d.options.port);
-        return false;
-    }
-    d.thread = std::thread([&d] { d.http.listen_after_bind(); });
-    // stop() only reaches a server that is already listening.
-    while (!d.http.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return testserver::listenOnLoopback(d.http, d.options.port, d.port, d.thread, d.error);
 }
 
 void CatalogueServer::stop()
 {
     Impl& d = *impl_;
-    {
-        std::lock_guard<std::mutex> guard(d.waitLock);
-        d.stopping = true;
-    }
-    d.wake.notify_all();
+    d.waits.stop();
     if (d.thread.joinable()) {
         d.http.stop();
         shutDownConnections(d.port);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstddef>
-#include <deque>
-#include <mutex>
+#include "tools/server-support/RequestList.h"
+#include "tools/server-support/RequestText.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,24 +31,12 @@ struct LoggedRequest {
 // The requests the server received, oldest first; control requests are not
 // logged. Entries are added before the answer is written, so a client that
 // has its answer finds its request here.
-class RequestLog {
+class RequestLog : public testserver::RequestList<LoggedRequest> {
 public:
-    explicit RequestLog(std::size_t capacity = 10000) : capacity_(capacity) {}
-
-    void add(LoggedRequest request);
-    std::vector<LoggedRequest> entries() const;
-    // Entries whose path starts with `pathPrefix`.
-    std::vector<LoggedRequest> entries(const std::string& pathPrefix) const;
-    std::size_t count(const std::string& pathPrefix = {}) const;
-    std::optional<LoggedRequest> last(const std::string& pathPrefix = {}) const;
-    void clear();
-
-private:
-    mutable std::mutex lock_;
-    std::size_t capacity_;
-    std::deque<LoggedRequest> entries_;
+    using RequestList::RequestList;
 };
 
-std::string percentDecoded(const std::string& text);
+// "%XY" decoded; "+" stays "+".
+using testserver::percentDecoded;
 
 }  // namespace catalogue

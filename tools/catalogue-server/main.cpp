@@ -2,15 +2,13 @@
 // and serves until SIGINT or SIGTERM.
 
 #include "tools/catalogue-server/CatalogueServer.h"
+#include "tools/server-support/CommandLine.h"
+#include "tools/server-support/StopSignals.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#include <pthread.h>
-#include <signal.h>
 
 namespace {
 
@@ -38,81 +36,59 @@ const char* const kUsage =
     "  --no-control             no /_control/ endpoint\n"
     "  --verbose                print every request on standard error\n";
 
-bool number(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text && out >= 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     catalogue::ServerOptions options;
     catalogue::Switches::State& s = options.switches;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::cerr << "catalogue-server: " << arg << " needs a value\n" << kUsage;
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto amount = [&]() {
-            const char* text = value();
-            double v = 0;
-            if (!number(text, v)) {
-                std::cerr << "catalogue-server: " << arg << " needs a number, not " << text << "\n";
-                std::exit(2);
-            }
-            return v;
-        };
+    testserver::CommandLine line(argc, argv, "catalogue-server", kUsage);
+    while (line.next()) {
+        const std::string& arg = line.option();
         if (arg == "--port") {
-            options.port = static_cast<int>(amount());
+            options.port = static_cast<int>(line.amount());
         } else if (arg == "--data") {
-            options.dataFolder = value();
+            options.dataFolder = line.value();
         } else if (arg == "--update-url") {
-            s.updateUrl = value();
+            s.updateUrl = line.value();
         } else if (arg == "--delay") {
-            s.delaySeconds = amount();
+            s.delaySeconds = line.amount();
         } else if (arg == "--delay-path") {
-            s.delayPath = value();
+            s.delayPath = line.value();
         } else if (arg == "--bandwidth") {
-            s.packageBytesPerSecond = static_cast<std::size_t>(amount());
+            s.packageBytesPerSecond = static_cast<std::size_t>(line.amount());
         } else if (arg == "--drop-after") {
-            s.dropPackageAfter = static_cast<std::size_t>(amount());
+            s.dropPackageAfter = static_cast<std::size_t>(line.amount());
         } else if (arg == "--server-error") {
             s.serverError = true;
         } else if (arg == "--server-error-path") {
             s.serverError = true;
-            s.serverErrorPath = value();
+            s.serverErrorPath = line.value();
         } else if (arg == "--malformed-json") {
             s.malformedJson = true;
         } else if (arg == "--malformed-json-path") {
             s.malformedJson = true;
-            s.malformedJsonPath = value();
+            s.malformedJsonPath = line.value();
         } else if (arg == "--failure-body") {
             s.failureWithBody = true;
         } else if (arg == "--failure-body-path") {
             s.failureWithBody = true;
-            s.failureWithBodyPath = value();
+            s.failureWithBodyPath = line.value();
         } else if (arg == "--cut-short") {
             s.cutShort = true;
         } else if (arg == "--cut-short-path") {
             s.cutShort = true;
-            s.cutShortPath = value();
+            s.cutShortPath = line.value();
         } else if (arg == "--not-zip") {
             s.packageNotZip = true;
         } else if (arg == "--session-lifetime") {
             // 0 is no limit, as on the control endpoint.
-            double seconds = amount();
+            double seconds = line.amount();
             s.sessionLifetime = seconds > 0 ? std::optional<double>(seconds) : std::nullopt;
         } else if (arg == "--package-revision") {
-            s.packageRevision = static_cast<int>(amount());
+            s.packageRevision = static_cast<int>(line.amount());
         } else if (arg == "--package-padding") {
-            options.packagePadding = static_cast<std::size_t>(amount());
+            options.packagePadding = static_cast<std::size_t>(line.amount());
         } else if (arg == "--no-control") {
             options.controlEndpoint = false;
         } else if (arg == "--verbose") {
@@ -128,13 +104,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Every thread starts with the stop signals blocked; main waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before the server's threads start, so that they inherit the blocked signals.
+    testserver::StopSignals stopSignals;
 
     catalogue::CatalogueServer server(options);
     if (!server.start()) {
@@ -143,8 +114,7 @@ int main(int argc, char** argv)
     }
     std::cout << server.baseUrl() << std::endl;
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    stopSignals.wait();
     server.stop();
     return 0;
 }

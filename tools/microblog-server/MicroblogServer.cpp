@@ -1,6 +1,9 @@
 #include "tools/microblog-server/MicroblogServer.h"
 
 #include "tools/microblog-server/MultipartForm.h"
+#include "tools/server-support/Loopback.h"
+#include "tools/server-support/RequestText.h"
+#include "tools/server-support/StopWait.h"
 
 #include <cairo.h>
 #include <httplib.h>
@@ -9,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -66,13 +68,7 @@ std::string htmlEscaped(const std::string& text)
     return out;
 }
 
-std::optional<std::string> valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name)
-{
-    for (const auto& [key, value] : pairs)
-        if (key == name)
-            return value;
-    return std::nullopt;
-}
+using testserver::valueOf;
 
 // The length a status is counted in: a character of two or more UTF-8
 // bytes is one unit, an ASCII character half of one.
@@ -184,9 +180,7 @@ struct MicroblogServer::Impl {
     std::string error;
     bool started = false;
 
-    std::mutex waitLock;
-    std::condition_variable wake;
-    bool stopping = false;
+    testserver::StopWait waits;
 
     mutable std::mutex stateLock;
     std::map<std::string, Grant> grants;
@@ -203,11 +197,7 @@ struct MicroblogServer::Impl {
         return duration<double>(system_clock::now().time_since_epoch()).count();
     }
 
-    bool pause(double seconds)
-    {
-        std::unique_lock guard(waitLock);
-        return !wake.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return stopping; });
-    }
+    bool pause(double seconds) { return waits.pause(seconds); }
 
     std::string hex(int digits)
     {
@@ -691,15 +681,7 @@ struct MicroblogServer::Impl {
         server.new_task_queue = [n = std::max(2, options.threads)] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
         // One request a connection: no idle connection holds a stop up.
         server.set_keep_alive_max_count(1);
-        port = wanted == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
-        if (port <= 0) {
-            error = "cannot listen on 127.0.0.1 port " + std::to_string(wanted);
-            return false;
-        }
-        thread = std::thread([&server] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return true;
+        return testserver::listenOnLoopback(server, wanted, port, thread, error);
     }
 };
 
@@ -736,11 +718,7 @@ bool MicroblogServer::start()
 void MicroblogServer::stop()
 {
     Impl& d = *impl_;
-    {
-        std::lock_guard guard(d.waitLock);
-        d.stopping = true;
-    }
-    d.wake.notify_all();
+    d.waits.stop();
     for (auto [server, thread] : {std::pair{&d.api, &d.apiThread}, std::pair{&d.upload, &d.uploadThread}}) {
         if (thread->joinable()) {
             server->stop();

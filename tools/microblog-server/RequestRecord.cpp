@@ -1,31 +1,12 @@
 #include "tools/microblog-server/RequestRecord.h"
 
-#include <strings.h>
+#include "tools/server-support/RequestText.h"
 
 namespace microblog {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-std::optional<std::string> valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name)
-{
-    for (const auto& [key, value] : pairs)
-        if (key == name)
-            return value;
-    return std::nullopt;
-}
+using testserver::valueOf;
 
 std::vector<std::string> namesOf(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
@@ -37,28 +18,7 @@ std::vector<std::string> namesOf(const std::vector<std::pair<std::string, std::s
 
 }  // namespace
 
-std::string formDecoded(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-            continue;
-        }
-        int hi = -1, lo = -1;
-        if (text[i] == '%' && i + 2 < text.size()) {
-            hi = hexValue(text[i + 1]);
-            lo = hexValue(text[i + 2]);
-        }
-        if (hi >= 0 && lo >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+std::string formDecoded(const std::string& text) { return testserver::percentDecoded(text, true); }
 
 std::string formEncoded(const std::string& text)
 {
@@ -99,50 +59,12 @@ std::vector<std::pair<std::string, std::string>> formPairs(const std::string& te
 
 std::optional<std::string> RecordedRequest::header(const std::string& name) const
 {
-    for (const auto& [key, value] : headers)
-        if (::strcasecmp(key.c_str(), name.c_str()) == 0)
-            return value;
-    return std::nullopt;
+    return testserver::headerValue(headers, name);
 }
 
 std::optional<std::string> RecordedRequest::param(const std::string& name) const { return valueOf(formPairs(query), name); }
 std::optional<std::string> RecordedRequest::formValue(const std::string& name) const { return valueOf(formPairs(body), name); }
 std::vector<std::string> RecordedRequest::paramNames() const { return namesOf(formPairs(query)); }
 std::vector<std::string> RecordedRequest::formNames() const { return namesOf(formPairs(body)); }
-
-void RequestRecord::add(RecordedRequest request)
-{
-    std::lock_guard guard(lock_);
-    entries_.push_back(std::move(request));
-    while (entries_.size() > capacity_)
-        entries_.pop_front();
-}
-
-std::vector<RecordedRequest> RequestRecord::entries(const std::string& pathPrefix) const
-{
-    std::lock_guard guard(lock_);
-    std::vector<RecordedRequest> out;
-    for (const auto& entry : entries_)
-        if (startsWith(entry.path, pathPrefix))
-            out.push_back(entry);
-    return out;
-}
-
-std::size_t RequestRecord::count(const std::string& pathPrefix) const { return entries(pathPrefix).size(); }
-
-std::optional<RecordedRequest> RequestRecord::last(const std::string& pathPrefix) const
-{
-    std::lock_guard guard(lock_);
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-        if (startsWith(it->path, pathPrefix))
-            return *it;
-    return std::nullopt;
-}
-
-void RequestRecord::clear()
-{
-    std::lock_guard guard(lock_);
-    entries_.clear();
-}
 
 }  // namespace microblog

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstddef>
-#include <deque>
-#include <mutex>
+#include "tools/server-support/RequestList.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,20 +38,9 @@ std::string formEncoded(const std::string& text);
 
 // The requests the service received, oldest first; control requests are not
 // recorded. A request is recorded before it is answered.
-class RequestRecord {
+class RequestRecord : public testserver::RequestList<RecordedRequest> {
 public:
-    explicit RequestRecord(std::size_t capacity = 10000) : capacity_(capacity) {}
-
-    void add(RecordedRequest request);
-    std::vector<RecordedRequest> entries(const std::string& pathPrefix = {}) const;
-    std::size_t count(const std::string& pathPrefix = {}) const;
-    std::optional<RecordedRequest> last(const std::string& pathPrefix = {}) const;
-    void clear();
-
-private:
-    mutable std::mutex lock_;
-    std::size_t capacity_;
-    std::deque<RecordedRequest> entries_;
+    using RequestList::RequestList;
 };
 
 }  // namespace microblog

@@ -2,15 +2,13 @@
 // upload address, one a line, and serves until SIGINT or SIGTERM.
 
 #include "tools/microblog-server/MicroblogServer.h"
+#include "tools/server-support/CommandLine.h"
+#include "tools/server-support/StopSignals.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#include <pthread.h>
-#include <signal.h>
 
 namespace {
 
@@ -26,13 +24,6 @@ const char* const kUsage =
     "  --verbose               print each request (method, path, parameter names) on standard error\n"
     "The application key and secret come from the environment:\n"
     "  MICROBLOG_APP_KEY, MICROBLOG_APP_SECRET (both required)\n";
-
-bool number(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text && out >= 0;
-}
 
 // What --verbose prints: the values may be secrets, so only the names go out.
 std::string described(const microblog::RecordedRequest& r)
@@ -59,34 +50,19 @@ int main(int argc, char** argv)
     microblog::ServerOptions options;
     std::vector<std::pair<microblog::Fault, std::string>> faults;
     double delay = -1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::cerr << "microblog-server: " << arg << " needs a value\n" << kUsage;
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto amount = [&]() {
-            const char* text = value();
-            double v = 0;
-            if (!number(text, v)) {
-                std::cerr << "microblog-server: " << arg << " needs a number, not " << text << "\n";
-                std::exit(2);
-            }
-            return v;
-        };
+    testserver::CommandLine line(argc, argv, "microblog-server", kUsage);
+    while (line.next()) {
+        const std::string& arg = line.option();
         if (arg == "--api-port") {
-            options.apiPort = static_cast<int>(amount());
+            options.apiPort = static_cast<int>(line.amount());
         } else if (arg == "--upload-port") {
-            options.uploadPort = static_cast<int>(amount());
+            options.uploadPort = static_cast<int>(line.amount());
         } else if (arg == "--redirect-uri") {
-            options.redirectURI = value();
+            options.redirectURI = line.value();
         } else if (arg == "--token-lifetime") {
-            options.tokenLifetime = static_cast<long long>(amount());
+            options.tokenLifetime = static_cast<long long>(line.amount());
         } else if (arg == "--fault") {
-            std::string spec = value();
+            std::string spec = line.value();
             auto equals = spec.find('=');
             auto fault = microblog::Faults::fromName(spec.substr(0, equals));
             if (!fault) {
@@ -98,7 +74,7 @@ int main(int argc, char** argv)
             }
             faults.emplace_back(*fault, equals == std::string::npos ? std::string() : spec.substr(equals + 1));
         } else if (arg == "--delay") {
-            delay = amount();
+            delay = line.amount();
         } else if (arg == "--no-control") {
             options.controlEndpoint = false;
         } else if (arg == "--verbose") {
@@ -122,13 +98,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // Every thread starts with the stop signals blocked; main waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before the server's threads start, so that they inherit the blocked signals.
+    testserver::StopSignals stopSignals;
 
     microblog::MicroblogServer server(options);
     for (const auto& [fault, path] : faults)
@@ -141,8 +112,7 @@ int main(int argc, char** argv)
     }
     std::cout << server.apiUrl() << "\n" << server.uploadUrl() << std::endl;
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    stopSignals.wait();
     server.stop();
     return 0;
 }

@@ -10,20 +10,13 @@ namespace {
 
 using namespace pictures;
 
-constexpr const char* kSerif = "Noto Serif CJK SC, Noto Sans CJK SC, serif";
-
 // A raised card on the paper: a soft gradient, a hairline edge and a
 // darker line along the bottom, as if it stood a little above the page.
 void card(cairo_t* cr, double w, double h, bool pressed)
 {
     Rgb top = pressed ? mix(kCard, kRule, 0.55) : kWhite;
     Rgb bottom = pressed ? mix(kPaperBottom, kRule, 0.5) : kCard;
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, 4);
-    fillVertical(cr, 0, top, h, bottom);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, 4);
-    setColor(cr, pressed ? mix(kRule, kMuted, 0.5) : kRule);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, 0, 0, w, h, 4, top, bottom, pressed ? mix(kRule, kMuted, 0.5) : kRule, 1, 0.5);
     cairo_rectangle(cr, 3, h - 1, w - 6, 1);
     setColor(cr, kInk, 0.08);
     cairo_fill(cr);
@@ -38,17 +31,6 @@ void chevron(cairo_t* cr, double x, double y, Rgb colour)
     cairo_line_to(cr, x - 2.5, y + 5);
     setColor(cr, colour);
     cairo_stroke(cr);
-}
-
-// Shown while a picture loads: warm paper with the name, small.
-void placeholder(cairo_t* cr, double w, double h, double nameSize)
-{
-    cairo_rectangle(cr, 0, 0, w, h);
-    fillVertical(cr, 0, kPaperTop, h, kPaperBottom);
-    drawCentredText(cr, "PELORA", kSerif, true, nameSize, mix(kMuted, kPaperTop, 0.35), w / 2, h / 2 - nameSize * 0.4);
-    cairo_rectangle(cr, w / 2 - nameSize, h / 2 + nameSize * 0.55, 2 * nameSize, 1.5);
-    setColor(cr, kRed, 0.55);
-    cairo_fill(cr);
 }
 
 // --- The categories page -------------------------------------------------------------
@@ -89,7 +71,7 @@ PELORA_PICTURE("subcategory_row_bg", 320, 63, true, [](cairo_t* cr, double w, do
 PELORA_PICTURE("logo_default", 51, 51, true, [](cairo_t* cr, double w, double h) {
     cairo_rectangle(cr, 0, 0, w, h);
     fillVertical(cr, 0, kPaperTop, h, kPaperBottom);
-    drawCentredText(cr, "P", kSerif, true, 24, mix(kMuted, kPaperTop, 0.3), w / 2, h / 2 - 3);
+    drawCentredText(cr, "P", kNameSerif, true, 24, mix(kMuted, kPaperTop, 0.3), w / 2, h / 2 - 3);
     cairo_rectangle(cr, w / 2 - 8, h / 2 + 11, 16, 1.5);
     setColor(cr, kRed, 0.55);
     cairo_fill(cr);
@@ -127,6 +109,6 @@ PELORA_PICTURE("featured_row_selected", 310, 54, false,
     [](cairo_t* cr, double w, double h) { featuredRow(cr, w, h, true); });
 
 // The advertisement while it loads.
-PELORA_PICTURE("ad_default", 308, 90, true, [](cairo_t* cr, double w, double h) { placeholder(cr, w, h, 18); });
+PELORA_PICTURE("ad_default", 308, 90, true, [](cairo_t* cr, double w, double h) { drawPlaceholder(cr, w, h, 18); });
 
 }  // namespace

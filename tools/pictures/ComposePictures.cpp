@@ -98,34 +98,13 @@ PELORA_PICTURE("delete", 30, 30, false, [](cairo_t* cr, double w, double h) {
     glyphPen(cr, kSmallGlyphWidth);
     setColor(cr, kMuted);
     cairo_stroke(cr);
-    const double cx = (left + 6 + right) / 2, arm = 2.8;
-    cairo_move_to(cr, cx - arm, cy - arm);
-    cairo_line_to(cr, cx + arm, cy + arm);
-    cairo_move_to(cr, cx + arm, cy - arm);
-    cairo_line_to(cr, cx - arm, cy + arm);
+    crossPath(cr, (left + 6 + right) / 2, cy, 2.8);
     cairo_stroke(cr);
 });
 
 // A disc of ink with a paper ring and a cross, on the thumbnail's corner.
 PELORA_PICTURE("close", 30, 30, false, [](cairo_t* cr, double w, double h) {
-    const double cx = w / 2, cy = h / 2, r = 9;
-    cairo_arc(cr, cx, cy + 1, r + 2.5, 0, 2 * M_PI);
-    setColor(cr, kInk, 0.35);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, cy, r + 2, 0, 2 * M_PI);
-    setColor(cr, kPaperTop);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    fillVertical(cr, cy - r, mix(kInk, kWhite, 0.2), cy + r, kInk);
-    const double arm = 3.6;
-    cairo_set_line_width(cr, 2.2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    setColor(cr, kPaperTop);
-    cairo_move_to(cr, cx - arm, cy - arm);
-    cairo_line_to(cr, cx + arm, cy + arm);
-    cairo_move_to(cr, cx + arm, cy - arm);
-    cairo_line_to(cr, cx - arm, cy + arm);
-    cairo_stroke(cr);
+    drawCloseDisc(cr, w / 2, h / 2, 9, mix(kInk, kWhite, 0.2), kInk, 3.6, 2.2);
 });
 
 }  // namespace

@@ -39,12 +39,7 @@ PELORA_PICTURE("expansion_abive", kMarkWidth, kMarkHeight, false,
 // The button of one other issue of the title: a small card on paper with a
 // hairline edge; the period is the button's title.
 PELORA_PICTURE("series_btn_bg", 70, 20, false, [](cairo_t* cr, double w, double h) {
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    fillVertical(cr, 0, kCard, h, kPaperTop);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    setColor(cr, kRule);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, 0, 0, w, h, 3, kCard, kPaperTop, kRule);
 });
 
 }  // namespace

@@ -8,17 +8,11 @@ namespace {
 
 using namespace pictures;
 
-constexpr const char* kSerif = "Noto Serif CJK SC, Noto Sans CJK SC, serif";
 constexpr Rgb kHairline{199 / 255.0, 199 / 255.0, 199 / 255.0};
 
 void buttonBackground(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb border)
 {
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 5);
-    fillVertical(cr, 0, top, h, bottom);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 5);
-    setColor(cr, border);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, 0, 0, w, h, 5, top, bottom, border);
     // The red mark at the left end, as on the launch picture's name.
     cairo_rectangle(cr, 8, h / 2 - 7, 2, 14);
     setColor(cr, kRed);
@@ -67,20 +61,10 @@ void newIcon(cairo_t* cr, double w, double h)
 }
 PELORA_PICTURE("home_new_icon", 20, 20, false, newIcon);
 
-// Shown while a cover or a slide loads: warm paper with the name.
-void placeholder(cairo_t* cr, double w, double h, double nameSize)
-{
-    cairo_rectangle(cr, 0, 0, w, h);
-    fillVertical(cr, 0, kPaperTop, h, kPaperBottom);
-    drawCentredText(cr, "PELORA", kSerif, true, nameSize, mix(kMuted, kPaperTop, 0.35), w / 2, h / 2 - nameSize * 0.4);
-    cairo_rectangle(cr, w / 2 - nameSize, h / 2 + nameSize * 0.55, 2 * nameSize, 1.5);
-    setColor(cr, kRed, 0.55);
-    cairo_fill(cr);
-}
+// Shown while a cover or a slide loads.
+PELORA_PICTURE("cover_default", 86, 116, true, [](cairo_t* cr, double w, double h) { drawPlaceholder(cr, w, h, 13); });
 
-PELORA_PICTURE("cover_default", 86, 116, true, [](cairo_t* cr, double w, double h) { placeholder(cr, w, h, 13); });
-
-PELORA_PICTURE("slide_default", 308, 130, true, [](cairo_t* cr, double w, double h) { placeholder(cr, w, h, 24); });
+PELORA_PICTURE("slide_default", 308, 130, true, [](cairo_t* cr, double w, double h) { drawPlaceholder(cr, w, h, 24); });
 
 // The About overlay's frame is the shared "frame" panel (ShelfPictures.cpp).
 
@@ -91,10 +75,7 @@ PELORA_PICTURE("about_close_btn", 40, 40, false, [](cairo_t* cr, double w, doubl
     cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     setColor(cr, kWhite, 0.95);
-    cairo_move_to(cr, w / 2 - kArm, h / 2 - kArm);
-    cairo_line_to(cr, w / 2 + kArm, h / 2 + kArm);
-    cairo_move_to(cr, w / 2 + kArm, h / 2 - kArm);
-    cairo_line_to(cr, w / 2 - kArm, h / 2 + kArm);
+    crossPath(cr, w / 2, h / 2, kArm);
     cairo_stroke(cr);
 });
 

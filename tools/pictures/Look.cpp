@@ -28,6 +28,17 @@ void fillVertical(cairo_t* cr, double y0, Rgb top, double y1, Rgb bottom)
     cairo_pattern_destroy(gradient);
 }
 
+void drawEdgedFace(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb top, Rgb bottom, Rgb edge,
+    double edgeAlpha, double footRoom)
+{
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1 - footRoom, radius);
+    fillVertical(cr, y, top, y + h, bottom);
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1 - footRoom, radius);
+    setColor(cr, edge, edgeAlpha);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 void drawCentredText(cairo_t* cr, const std::string& text, const char* family, bool bold, double size, Rgb color,
     double x, double y)
 {
@@ -57,6 +68,43 @@ void glyphPen(cairo_t* cr, double width)
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 }
 
+void crossPath(cairo_t* cr, double cx, double cy, double arm)
+{
+    cairo_move_to(cr, cx - arm, cy - arm);
+    cairo_line_to(cr, cx + arm, cy + arm);
+    cairo_move_to(cr, cx + arm, cy - arm);
+    cairo_line_to(cr, cx - arm, cy + arm);
+}
+
+void drawCloseDisc(cairo_t* cr, double cx, double cy, double r, Rgb top, Rgb bottom, double arm, double lineWidth)
+{
+    // The shadow falls a point down, so that the mark reads on a dark panel and on a white page.
+    cairo_arc(cr, cx, cy + 1, r + 2.5, 0, 2 * M_PI);
+    setColor(cr, kInk, 0.35);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r + 2, 0, 2 * M_PI);
+    setColor(cr, kPaperTop);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    fillVertical(cr, cy - r, top, cy + r, bottom);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setColor(cr, kPaperTop);
+    crossPath(cr, cx, cy, arm);
+    cairo_stroke(cr);
+}
+
+void drawPlaceholder(cairo_t* cr, double w, double h, double nameSize)
+{
+    cairo_rectangle(cr, 0, 0, w, h);
+    fillVertical(cr, 0, kPaperTop, h, kPaperBottom);
+    drawCentredText(cr, "PELORA", kNameSerif, true, nameSize, mix(kMuted, kPaperTop, 0.35), w / 2,
+        h / 2 - nameSize * 0.4);
+    cairo_rectangle(cr, w / 2 - nameSize, h / 2 + nameSize * 0.55, 2 * nameSize, 1.5);
+    setColor(cr, kRed, 0.55);
+    cairo_fill(cr);
+}
+
 void onBar(cairo_t* cr, const std::function<void(cairo_t*)>& shape)
 {
     // The shadow falls one point down, as light from above the bar would cast it.
@@ -83,12 +131,8 @@ void pressedBarGround(cairo_t* cr, double w, double h)
 void drawPill(cairo_t* cr, double x, double y, double w, double h, Rgb base, bool pressed)
 {
     Rgb face = pressed ? mix(base, kInk, 0.25) : base;
-    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, std::min(h / 2, 6.0));
-    fillVertical(cr, y, mix(face, kWhite, pressed ? 0.05 : 0.15), y + h, mix(face, kInk, 0.08));
-    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, std::min(h / 2, 6.0));
-    setColor(cr, mix(face, kInk, 0.4), 0.8);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, x, y, w, h, std::min(h / 2, 6.0), mix(face, kWhite, pressed ? 0.05 : 0.15), mix(face, kInk, 0.08),
+        mix(face, kInk, 0.4), 0.8);
 }
 
 }  // namespace pictures

@@ -68,6 +68,8 @@ constexpr double kPanelAlpha = 0.9;
 // Font families as fontconfig names them.
 constexpr const char* kSerif = "Noto Serif CJK SC, serif";
 constexpr const char* kSans = "Noto Sans CJK SC, sans";
+// The placeholders' serif, falling back to the sans where it is missing.
+constexpr const char* kNameSerif = "Noto Serif CJK SC, Noto Sans CJK SC, serif";
 
 // Line widths of glyphs.
 constexpr double kBarGlyphWidth = 2.2;
@@ -79,12 +81,28 @@ inline void setColor(cairo_t* cr, Rgb c, double alpha = 1) { cairo_set_source_rg
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 // A vertical gradient fill of the current path.
 void fillVertical(cairo_t* cr, double y0, Rgb top, double y1, Rgb bottom);
+// A card or button face in the w x h box at (x, y): a rounded rectangle
+// inset by half a point, `footRoom` more at the foot (for a shadow under
+// it), filled with a gradient from `top` to `bottom` over the box's height
+// and edged with a 1-point hairline of `edge`. Leaves the line width at 1.
+void drawEdgedFace(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb top, Rgb bottom, Rgb edge,
+    double edgeAlpha = 1, double footRoom = 0);
 // One line of text centred on (x, y) of its ink; family as fontconfig names it.
 void drawCentredText(cairo_t* cr, const std::string& text, const char* family, bool bold, double size, Rgb color,
     double x, double y);
 
 // Round caps and joins at the given width.
 void glyphPen(cairo_t* cr, double width);
+// The two strokes of a cross (×) centred on (cx, cy), `arm` along each axis
+// from the centre, added to the path.
+void crossPath(cairo_t* cr, double cx, double cy, double arm);
+// A round close mark centred on (cx, cy): a disc of radius r shaded from
+// `top` to `bottom`, in a paper ring over a soft shadow, with a paper cross
+// of `arm` and `lineWidth`.
+void drawCloseDisc(cairo_t* cr, double cx, double cy, double r, Rgb top, Rgb bottom, double arm, double lineWidth);
+// Shown while a cover, a slide or an ad loads: warm paper with the name
+// "PELORA" of `nameSize` over a short red rule.
+void drawPlaceholder(cairo_t* cr, double w, double h, double nameSize);
 // Draws `shape` (which builds a path and strokes or fills it with the
 // current source) in white over a soft dark shadow: the look of everything
 // on the bar.

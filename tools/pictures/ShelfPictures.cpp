@@ -13,18 +13,13 @@ using namespace pictures;
 constexpr double kButtonWidth = 72;
 constexpr double kButtonHeight = 28;
 constexpr double kButtonRadius = 5;
-constexpr const char* kSans = "Noto Sans CJK SC, sans";
 
 // A filled button: a gradient of `colour`, darker when pressed, white text.
 void filledButton(cairo_t* cr, double w, double h, Rgb colour, bool pressed, const char* text)
 {
     Rgb base = pressed ? mix(colour, kInk, 0.28) : colour;
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, kButtonRadius);
-    fillVertical(cr, 0, mix(base, kWhite, pressed ? 0.06 : 0.22), h, mix(base, kInk, 0.10));
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, kButtonRadius);
-    setColor(cr, mix(base, kInk, 0.35));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, 0, 0, w, h, kButtonRadius, mix(base, kWhite, pressed ? 0.06 : 0.22), mix(base, kInk, 0.10),
+        mix(base, kInk, 0.35), 1, 0.5);
     if (!pressed) {
         // The light along the top edge.
         roundedRect(cr, 1.5, 1.5, w - 3, h - 3.5, kButtonRadius - 1);
@@ -37,12 +32,7 @@ void filledButton(cairo_t* cr, double w, double h, Rgb colour, bool pressed, con
 // An outlined button on paper: for the states that wait for the user.
 void outlinedButton(cairo_t* cr, double w, double h, Rgb colour, const char* text)
 {
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, kButtonRadius);
-    fillVertical(cr, 0, kWhite, h, kPaperTop);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, kButtonRadius);
-    setColor(cr, colour);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, 0, 0, w, h, kButtonRadius, kWhite, kPaperTop, colour, 1, 0.5);
     drawCentredText(cr, text, kSans, true, 13, colour, w / 2, h / 2 - 0.5);
 }
 
@@ -106,12 +96,7 @@ PELORA_PICTURE("shelf_unread", 28, 16, false, [](cairo_t* cr, double w, double h
     roundedRect(cr, 0.5, 1, w - 1, h - 1.5, 4);
     setColor(cr, kInk, 0.35);
     cairo_fill(cr);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, 4);
-    fillVertical(cr, 0, mix(kRed, kWhite, 0.18), h, mix(kRed, kInk, 0.12));
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1.5, 4);
-    setColor(cr, kWhite, 0.8);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    drawEdgedFace(cr, 0, 0, w, h, 4, mix(kRed, kWhite, 0.18), mix(kRed, kInk, 0.12), kWhite, 0.8, 0.5);
 });
 
 }  // namespace

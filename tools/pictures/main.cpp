@@ -1,11 +1,13 @@
 // Draws the app's pictures into a folder:
 //   pictures DIR [NAME...]
 // writes DIR/NAME.png and DIR/NAME@2x.png for every registered picture (or
-// only those named). The pictures in resources/ were made with it (build
-// target update-pictures).
+// only those named); a picture registered as "NAME.jpg" is written as JPEG,
+// DIR/NAME.jpg and DIR/NAME@2x.jpg. The pictures in resources/ were made
+// with it (build target update-pictures).
 //   pictures --desktop-icons DIR
 // writes the desktop icons, DIR/hicolor/<N>x<N>/apps/NAME.png at every size
 // (build target update-desktop-icons).
+#include "platform/graphics/ImageEncoding.h"
 #include "tools/pictures/Pictures.h"
 
 #include <algorithm>
@@ -73,7 +75,23 @@ bool write(const pictures::Picture& picture, const std::string& dir, int scale)
     cairo_scale(cr, scale, scale);
     picture.draw(cr, picture.width, picture.height);
     cairo_destroy(cr);
-    bool written = writePng(surface, dir + "/" + picture.name + (scale == 2 ? "@2x" : "") + ".png");
+    const std::string jpegSuffix = ".jpg";
+    bool jpeg = picture.name.size() > jpegSuffix.size() &&
+        picture.name.compare(picture.name.size() - jpegSuffix.size(), jpegSuffix.size(), jpegSuffix) == 0;
+    std::string base = jpeg ? picture.name.substr(0, picture.name.size() - jpegSuffix.size()) : picture.name;
+    std::string path = dir + "/" + base + (scale == 2 ? "@2x" : "") + (jpeg ? jpegSuffix : ".png");
+    bool written = false;
+    if (jpeg) {
+        std::string bytes = platform::jpegData(surface, 90);
+        FILE* file = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+        written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file)
+            written = std::fclose(file) == 0 && written;
+    } else {
+        written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    }
+    if (!written)
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
     cairo_surface_destroy(surface);
     return written;
 }

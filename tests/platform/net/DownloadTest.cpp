@@ -3,6 +3,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RequestQueue.h"
 #include "platform/net/ResponseCache.h"
+#include "tests/platform/core/StuckGate.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 #include <unistd.h>
@@ -646,47 +647,13 @@ class StuckStore : public ResponseCache {
 public:
     int defaultCachePolicy() const override { return AskServerIfModifiedWhenStaleCachePolicy; }
     bool canUseCachedDataForRequest(HttpRequest&) override { return false; }
-    void storeResponseForRequest(HttpRequest&, double) override
-    {
-        std::unique_lock hold(mutex_);
-        entered_ = true;
-        changed_.notify_all();
-        changed_.wait(hold, [this] { return released_; });
-    }
+    void storeResponseForRequest(HttpRequest&, double) override { gate.enter(); }
     void updateExpiryForRequest(HttpRequest&, double) override {}
     std::optional<HeaderMap> cachedResponseHeadersForURL(const std::string&) override { return std::nullopt; }
     std::optional<std::string> cachedResponseDataForURL(const std::string&) override { return std::nullopt; }
     std::optional<std::string> pathToCachedResponseDataForURL(const std::string&) override { return std::nullopt; }
 
-    bool waitUntilEntered()
-    {
-        std::unique_lock hold(mutex_);
-        return changed_.wait_for(hold, std::chrono::seconds(20), [this] { return entered_; });
-    }
-    // Releases the store once `done` says so, or after a while in any case.
-    void releaseWhen(const std::function<bool()>& done, std::chrono::milliseconds patience)
-    {
-        std::unique_lock hold(mutex_);
-        changed_.wait_for(hold, patience, done);
-        released_ = true;
-        changed_.notify_all();
-    }
-    void notify()
-    {
-        std::lock_guard hold(mutex_);
-        changed_.notify_all();
-    }
-    bool released()
-    {
-        std::lock_guard hold(mutex_);
-        return released_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false;
-    bool released_ = false;
+    testsupport::StuckGate gate;
 };
 
 TEST_F(DownloadTest, DestroyingAQueueNeverWaitsForATransferStuckOnTheDisk)
@@ -704,18 +671,11 @@ TEST_F(DownloadTest, DestroyingAQueueNeverWaitsForATransferStuckOnTheDisk)
     request->setResponseCache(stuck);
     request->setDelegate(recorder.link());
     queue->addOperation(request);
-    ASSERT_TRUE(stuck->waitUntilEntered());
+    ASSERT_TRUE(stuck->gate.waitUntilEntered());
 
     // The store is let go of once the queue is gone, or after two seconds:
     // a queue that waited for the transfer would find it released.
-    std::atomic<bool> destroyed{false};
-    std::thread releaser([&] { stuck->releaseWhen([&] { return destroyed.load(); }, std::chrono::seconds(2)); });
-    queue.reset();
-    bool releasedFirst = stuck->released();
-    destroyed = true;
-    stuck->notify();
-    releaser.join();
-    EXPECT_FALSE(releasedFirst);
+    EXPECT_TRUE(stuck->gate.returnsWhileHeld([&] { queue.reset(); }, std::chrono::seconds(2)));
     std::weak_ptr<HttpRequest> weak = request;
     request.reset();
     ASSERT_TRUE(waitEnded(weak));

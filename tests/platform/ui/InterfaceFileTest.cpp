@@ -267,6 +267,24 @@ TEST_F(InterfaceFileTest, AMissingFileIsAnErrorNotACrash)
     EXPECT_FALSE(InterfaceFile::load("../etc/passwd", nullptr));
 }
 
+TEST_F(InterfaceFileTest, LoadFirstGivesTheFirstObjectOfItsClassOrSaysWhyNot)
+{
+    testing::internal::CaptureStderr();
+    auto cell = InterfaceFile::loadFirst<ShelfCell>("ShelfCell", nullptr, "no shelf cell first");
+    std::string quiet = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->bookName1);
+    EXPECT_EQ(quiet, "");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(InterfaceFile::loadFirst<Label>("ShelfCell", nullptr, "no label first"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "no label first\n");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(InterfaceFile::loadFirst<ShelfCell>("NotThere", nullptr, "no shelf cell first"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("interface file \"NotThere\": not found"));
+}
+
 TEST_F(InterfaceFileTest, OwnerOutletsNeedAnOwner)
 {
     auto loaded = InterfaceFile::load("TestScreen", nullptr);

@@ -246,6 +246,22 @@ TEST_F(ViewTest, HigherZPositionIsHitAndDrawnFirstWhateverTheOrder)
     EXPECT_EQ(window_->subviews()[0], a);  // the list keeps its order
 }
 
+TEST_F(ViewTest, AViewScaledToNothingIsNeverHit)
+{
+    auto base = View::create({0, 0, 320, 480});
+    window_->addSubview(base);
+    auto shrunk = View::create({0, 0, 120, 50});
+    base->addSubview(shrunk);
+    shrunk->setCenter({60, 30});
+    shrunk->setTransform(AffineTransform::scale(0, 0));
+    // Anywhere, even far from it: its transform would map every point onto its centre.
+    for (Point p : {Point{60, 30}, Point{200, 300}, Point{10, 400}})
+        EXPECT_EQ(window_->hitTest(p, nullptr), base.get()) << p.x << "," << p.y;
+    shrunk->setTransform(AffineTransform::scale(0.01, 0.01));
+    EXPECT_EQ(window_->hitTest({60, 30}, nullptr), shrunk.get());
+    EXPECT_EQ(window_->hitTest({200, 300}, nullptr), base.get());
+}
+
 TEST_F(ViewTest, OverriddenHitTestCanCatchEveryTouch)
 {
     // A full-screen catcher that reports touches outside its content and absorbs them.

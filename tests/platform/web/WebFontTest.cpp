@@ -65,4 +65,30 @@ TEST(WebFontTest, FontsAndTheirWidthsAreKept)
     EXPECT_GT(font->height(), 20);
 }
 
+TEST(WebFontTest, AFontSetMeasuresAsTheMainFontsAndServesTheNextBuildWithWhatItMeasured)
+{
+    auto set = WebFontSet::take();
+    WebFont* own = set->get("黑体", 20, 400, false, 0);
+    WebFont* main = WebFont::get("黑体", 20, 400, false, 0);
+    EXPECT_NE(own, main);
+    for (const char* text : {"中", "中文", "Ag中a", "，。"})
+        EXPECT_EQ(own->width(text), main->width(text)) << text;
+    EXPECT_EQ(own->ascent(), main->ascent());
+    EXPECT_EQ(own->height(), main->height());
+
+    // Given back when its page is gone, it is the next one taken, with its pieces.
+    const WebFontSet* given = set.get();
+    size_t measured = own->cachedPieces();
+    WebFontSet::giveBack(std::move(set));
+    auto again = WebFontSet::take();
+    EXPECT_EQ(again.get(), given);
+    EXPECT_EQ(again->get("黑体", 20, 400, false, 0)->cachedPieces(), measured);
+    // The latest given back is taken first, among others given back.
+    for (int i = 0; i < 3; ++i)
+        WebFontSet::giveBack(std::make_unique<WebFontSet>());
+    WebFontSet::giveBack(std::move(again));
+    EXPECT_EQ(WebFontSet::take().get(), given);
+    EXPECT_NE(WebFontSet::take().get(), given);
+}
+
 }  // namespace
