@@ -54,9 +54,7 @@ namespace {
 using platform::Point;
 using platform::View;
 
-// The page stack's own title bar under the status bar: back at the left,
-// contents at the right.
-constexpr Point kPageStackBack{37, 40};
+// The page stack's own title bar under the status bar: contents at the right.
 constexpr Point kPageStackContents{283, 40};
 // A point on an article's text, clear of its bars.
 constexpr Point kOnTheText{160, 20 + 90};
