@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace platform {
 
@@ -66,10 +67,30 @@ Bundle& Bundle::main()
     return *bundle;
 }
 
+std::optional<std::string> Bundle::installedResourceDirectory(const std::string& executablePath)
+{
+    auto slash = executablePath.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(executablePath.substr(0, slash)) / PELORA_INSTALLED_RESOURCES_FROM_BIN;
+    folder = std::filesystem::weakly_canonical(folder, error);
+    if (error || !files::exists(files::join(folder.string(), "Info.plist")))
+        return std::nullopt;
+    return folder.string();
+}
+
 Bundle::Bundle()
 {
     if (const char* env = std::getenv("PELORA_RESOURCES"); env && *env)
         roots_.push_back(env);
+    // Installed, the app never reads a source tree, which may have moved on or gone.
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (auto installed = error ? std::nullopt : installedResourceDirectory(executable.string())) {
+        roots_.push_back(*installed);
+        return;
+    }
     roots_.push_back(PELORA_RESOURCES_DIR);
     roots_.push_back(PELORA_GENERATED_RESOURCES_DIR);
 }

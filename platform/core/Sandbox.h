@@ -27,12 +27,19 @@ public:
     static std::string defaultHome();
 };
 
-// The application bundle: the resources folder (the repository's
-// resources/, and the build's generated resources), plus the information
-// keys of "Info.plist".
+// The application bundle: the resources folder, plus the information keys
+// of "Info.plist". An installed app reads the resources installed beside it
+// (<prefix>/share/pelorareader for <prefix>/bin/pelorareader); a program
+// run from a build reads the repository's resources/ and the build's
+// generated resources. PELORA_RESOURCES names a folder looked in first.
 class Bundle {
 public:
     static Bundle& main();
+
+    // The installed resources of the program at `executablePath`: the
+    // folder at the installed layout's place from it, when that folder
+    // holds an "Info.plist".
+    static std::optional<std::string> installedResourceDirectory(const std::string& executablePath);
 
     // The path of "name.type" in the first resource folder that has it.
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;

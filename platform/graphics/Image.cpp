@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <map>
@@ -22,7 +23,13 @@ Image::Image(cairo_surface_t* surface, double scale)
 {
 }
 
-Image::~Image() { cairo_surface_destroy(surface_); }
+Image::~Image()
+{
+    for (auto& reduced : reduced_)
+        if (reduced.surface)
+            cairo_surface_destroy(reduced.surface);
+    cairo_surface_destroy(surface_);
+}
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale)
 {
@@ -273,10 +280,12 @@ void Image::drawNine(DrawingContext& context, const Rect& rect0, const EdgeInset
         out[2] = dest - b * capScale;
         out[3] = dest;
     };
+    bool plain = caps.isZero();
+    if (plain && drawReduced(cr, rect, opacity))
+        return;
     double dx[4], sx[4], dy[4], sy[4];
     bands(s.width, rect.width(), caps.left, caps.right, dx, sx);
     bands(s.height, rect.height(), caps.top, caps.bottom, dy, sy);
-    bool plain = caps.isZero();
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             double srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
@@ -319,6 +328,75 @@ void Image::drawNine(DrawingContext& context, const Rect& rect0, const EdgeInset
             cairo_surface_destroy(part);
         }
     }
+}
+
+bool Image::drawReduced(cairo_t* cr, const Rect& rect, double opacity) const
+{
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || ctm.xx <= 0 || ctm.yy <= 0)
+        return false;
+    double deviceWidth = rect.width() * ctm.xx, deviceHeight = rect.height() * ctm.yy;
+    // Smaller on both axes is where the good filter resamples, and what costs.
+    if (deviceWidth >= pixelWidth_ || deviceHeight >= pixelHeight_ || deviceWidth < 1 || deviceHeight < 1)
+        return false;
+    int width = static_cast<int>(std::lround(deviceWidth));
+    int height = static_cast<int>(std::lround(deviceHeight));
+    cairo_surface_t* reduced = reducedCopy(width, height);
+    if (!reduced)
+        return false;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(reduced);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    // The copy has the rectangle's own pixels, but for the rounding of its size.
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, width / rect.width(), height / rect.height());
+    cairo_matrix_translate(&m, -rect.x(), -rect.y());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    if (opacity >= 1)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(reduced);
+    return true;
+}
+
+cairo_surface_t* Image::reducedCopy(int width, int height) const
+{
+    std::lock_guard lock(reducedMutex_);
+    for (auto& reduced : reduced_)
+        if (reduced.surface && reduced.width == width && reduced.height == height)
+            return cairo_surface_reference(reduced.surface);
+    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(surface_), width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface_);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, static_cast<double>(pixelWidth_) / width, static_cast<double>(pixelHeight_) / height);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    if (reduced_[1].surface)
+        cairo_surface_destroy(reduced_[1].surface);
+    reduced_[1] = reduced_[0];
+    reduced_[0] = {width, height, copy};
+    return cairo_surface_reference(copy);
 }
 
 uint32_t Image::pixel(int x, int y) const

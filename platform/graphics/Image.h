@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,13 @@ private:
     Image(cairo_surface_t* surface, double scale);
     void drawNine(DrawingContext& context, const Rect& rect, const EdgeInsets& caps, ResizingMode mode,
         double alpha) const;
+    // A whole picture drawn smaller than its pixels, upright: drawn from a
+    // copy at the size it takes on the device, made once with the good
+    // filter, so that a cover shown small in every frame is copied, not
+    // resampled again. False when the drawing is not of that kind.
+    bool drawReduced(cairo_t* cr, const Rect& rect, double opacity) const;
+    // The copy of `width` x `height` device pixels, with a reference for the caller.
+    cairo_surface_t* reducedCopy(int width, int height) const;
 
     cairo_surface_t* surface_ = nullptr;
     double scale_ = 1;
@@ -70,6 +78,16 @@ private:
     int pixelHeight_ = 0;
     EdgeInsets capInsets_;
     ResizingMode resizingMode_ = ResizingMode::Tile;
+
+    struct Reduced {
+        int width = 0;
+        int height = 0;
+        cairo_surface_t* surface = nullptr;
+    };
+    // The last two sizes drawn, the latest first: a picture is mostly shown
+    // at one size, now and then at a second.
+    mutable std::mutex reducedMutex_;
+    mutable Reduced reduced_[2];
 };
 
 }  // namespace platform

@@ -6,12 +6,27 @@ namespace testsupport {
 
 SampleCatalogueServer::SampleCatalogueServer() : SampleCatalogueServer(catalogue::ServerOptions{}) {}
 
-SampleCatalogueServer::SampleCatalogueServer(catalogue::ServerOptions options) : server_(std::move(options))
+SampleCatalogueServer::SampleCatalogueServer(catalogue::ServerOptions options) : options_(std::move(options))
 {
-    if (server_.start())
-        baseUrl_ = server_.baseUrl();
-    else
-        ADD_FAILURE() << "the sample catalogue server did not start: " << server_.error();
+    if (start())
+        baseUrl_ = server_->baseUrl();
+}
+
+bool SampleCatalogueServer::start()
+{
+    server_ = std::make_unique<catalogue::CatalogueServer>(options_);
+    if (server_->start())
+        return true;
+    ADD_FAILURE() << "the sample catalogue server did not start: " << server_->error();
+    return false;
+}
+
+bool SampleCatalogueServer::restart()
+{
+    server_->stop();
+    options_.port = server_->port();
+    server_.reset();
+    return start();
 }
 
 }  // namespace testsupport

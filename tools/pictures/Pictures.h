@@ -27,6 +27,21 @@ struct Registration {
     explicit Registration(Picture picture) { registry().push_back(std::move(picture)); }
 };
 
+// An icon of the desktop, drawn square at each pixel size a desktop looks
+// for (hicolor/<N>x<N>/apps/<name>.png, N from 16 to 512): small sizes want
+// their own drawing, not a big one made small.
+struct DesktopIcon {
+    std::string name;
+    // Draws into a context in pixels, `size` wide and high.
+    std::function<void(cairo_t*, double size)> draw;
+};
+
+std::vector<DesktopIcon>& desktopIcons();
+
+struct DesktopIconRegistration {
+    explicit DesktopIconRegistration(DesktopIcon icon) { desktopIcons().push_back(std::move(icon)); }
+};
+
 }  // namespace pictures
 
 #define PELORA_PICTURE_JOIN2(a, b) a##b
@@ -36,3 +51,7 @@ struct Registration {
 #define PELORA_PICTURE(name, width, height, opaque, ...) \
     static ::pictures::Registration PELORA_PICTURE_JOIN(pictureRegistration, __COUNTER__)( \
         ::pictures::Picture{name, width, height, opaque, __VA_ARGS__})
+// PELORA_DESKTOP_ICON("pelorareader", [](cairo_t* cr, double size) { ... });
+#define PELORA_DESKTOP_ICON(name, ...) \
+    static ::pictures::DesktopIconRegistration PELORA_PICTURE_JOIN(desktopIconRegistration, __COUNTER__)( \
+        ::pictures::DesktopIcon{name, __VA_ARGS__})

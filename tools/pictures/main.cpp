@@ -4,12 +4,16 @@
 // only those named); a picture registered as "NAME.jpg" is written as JPEG,
 // DIR/NAME.jpg and DIR/NAME@2x.jpg. The pictures in resources/ were made
 // with it (build target update-pictures).
+//   pictures --desktop-icons DIR
+// writes the desktop icons, DIR/hicolor/<N>x<N>/apps/NAME.png at every size
+// (build target update-desktop-icons).
 #include "platform/graphics/ImageEncoding.h"
 #include "tools/pictures/Pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace pictures {
@@ -20,9 +24,46 @@ std::vector<Picture>& registry()
     return pictures;
 }
 
+std::vector<DesktopIcon>& desktopIcons()
+{
+    static std::vector<DesktopIcon> icons;
+    return icons;
+}
+
 }  // namespace pictures
 
 namespace {
+
+// The sizes of the hicolor theme a desktop looks in, from panels to launchers.
+constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+bool writePng(cairo_surface_t* surface, const std::string& path)
+{
+    bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!written)
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+    return written;
+}
+
+bool writeDesktopIcons(const std::string& dir)
+{
+    bool ok = true;
+    for (auto& icon : pictures::desktopIcons()) {
+        for (int size : kDesktopIconSizes) {
+            std::string folder = dir + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+            cairo_t* cr = cairo_create(surface);
+            icon.draw(cr, size);
+            cairo_destroy(cr);
+            ok = writePng(surface, folder + "/" + icon.name + ".png") && ok;
+            cairo_surface_destroy(surface);
+        }
+    }
+    std::printf("drew %zu desktop icons into %s\n", pictures::desktopIcons().size(), dir.c_str());
+    return ok;
+}
 
 bool write(const pictures::Picture& picture, const std::string& dir, int scale)
 {
@@ -49,9 +90,9 @@ bool write(const pictures::Picture& picture, const std::string& dir, int scale)
     } else {
         written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     }
-    cairo_surface_destroy(surface);
     if (!written)
         std::fprintf(stderr, "could not write %s\n", path.c_str());
+    cairo_surface_destroy(surface);
     return written;
 }
 
@@ -59,10 +100,13 @@ bool write(const pictures::Picture& picture, const std::string& dir, int scale)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR [NAME...]\n", argv[0]);
+    bool icons = argc > 1 && std::string(argv[1]) == "--desktop-icons";
+    if (argc < 2 || (icons && argc != 3)) {
+        std::fprintf(stderr, "usage: %s DIR [NAME...]\n       %s --desktop-icons DIR\n", argv[0], argv[0]);
         return 2;
     }
+    if (icons)
+        return writeDesktopIcons(argv[2]) ? 0 : 1;
     std::string dir = argv[1];
     std::set<std::string> only(argv + 2, argv + argc);
     auto pictures = pictures::registry();

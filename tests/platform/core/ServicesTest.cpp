@@ -165,6 +165,22 @@ TEST_F(ServicesTest, BundleFindsResourcesAndInformationKeys)
     EXPECT_TRUE(files::isDirectory(Sandbox::cachesDirectory()));
 }
 
+TEST_F(ServicesTest, AnInstalledProgramFindsTheResourcesInstalledBesideIt)
+{
+    // <prefix>/bin/program finds <prefix>/share/pelorareader once it holds the information file.
+    testsupport::TempDir prefix;
+    const std::string program = prefix.file("bin/pelorareader");
+    const std::string resources = prefix.file("share/pelorareader");
+    files::createDirectories(prefix.file("bin"));
+    files::createDirectories(resources);
+    EXPECT_EQ(Bundle::installedResourceDirectory(program), std::nullopt);
+    ASSERT_TRUE(files::writeFileAtomically(files::join(resources, "Info.plist"), "<plist/>"));
+    EXPECT_EQ(Bundle::installedResourceDirectory(program), resources);
+    // A program elsewhere (a build's, a test's) has none.
+    EXPECT_EQ(Bundle::installedResourceDirectory(prefix.file("build/app/pelorareader")), std::nullopt);
+    EXPECT_EQ(Bundle::installedResourceDirectory("pelorareader"), std::nullopt);
+}
+
 TEST_F(ServicesTest, DeviceFactsFollowTheSettings)
 {
     struct Case {

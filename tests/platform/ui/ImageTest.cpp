@@ -6,7 +6,9 @@
 #include "platform/ui/ImageView.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace platform;
 using testsupport::blue;
@@ -136,6 +138,59 @@ TEST_F(ImageTest, ContentStretchStretchesOnlyTheGivenPart)
     EXPECT_EQ(blue(pixel(150, 190)), 255);
     EXPECT_EQ(blue(pixel(12, 190)), 255);
     EXPECT_EQ(red(pixel(295, 335)), 255);
+}
+
+// The picture resampled straight into `rect` of a window-sized surface at
+// scale 2, with the good filter: what a picture drawn smaller must look like.
+std::shared_ptr<Image> directlyResampled(const Image& picture, const Rect& rect)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture.surface());
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, picture.pixelWidth() / rect.width(), picture.pixelHeight() / rect.height());
+    cairo_matrix_translate(&m, -rect.x(), -rect.y());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    auto image = Image::fromSurface(surface, 2);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+TEST_F(ImageTest, APictureDrawnSmallerLooksAsIfResampledEachTimeAtEverySizeItTakes)
+{
+    // A cover's detail: fine stripes over a gradient, 300 x 400 pixels.
+    auto cover = testsupport::makePicture(300, 400, [](int x, int y) {
+        uint32_t stripe = (x / 3 + y / 5) % 2 ? 0x30 : 0xc0;
+        return stripe << 16 | static_cast<uint32_t>(y * 255 / 400) << 8 | static_cast<uint32_t>(x * 255 / 300);
+    });
+    auto view = View::create<ImageView>(Rect{}, cover);
+    view->setContentMode(ContentMode::ScaleToFill);
+    window_->addSubview(view);
+    // Shown at one size, at a second, at a third, then at the first again.
+    const Rect sizes[] = {{10, 50, 70, 93.5}, {100, 60, 150, 200}, {20, 70, 48, 64}, {10, 50, 70, 93.5}};
+    for (const Rect& rect : sizes) {
+        SCOPED_TRACE(rect.width());
+        view->setFrame(rect);
+        render();
+        auto expected = directlyResampled(*cover, rect);
+        int worst = 0;
+        for (double y = rect.y() + 1; y < rect.maxY() - 1; y += 1.7)
+            for (double x = rect.x() + 1; x < rect.maxX() - 1; x += 1.3) {
+                uint32_t got = pixel(x, y);
+                uint32_t want = expected->pixel(static_cast<int>(x * 2), static_cast<int>(y * 2));
+                worst = std::max({worst, std::abs(red(got) - red(want)), std::abs(green(got) - green(want)),
+                    std::abs(blue(got) - blue(want))});
+            }
+        EXPECT_LE(worst, 3) << "off by " << worst;
+    }
 }
 
 TEST_F(ImageTest, ContentModesPlaceThePicture)
