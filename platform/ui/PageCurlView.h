@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/graphics/AffineTransform.h"
 #include "platform/ui/View.h"
 
+#include <cairo.h>
+
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -45,8 +49,17 @@ public:
     void drawRect(DrawingContext& context, const Rect& rect) override;
 
 private:
+    // The pages on their paper, made for the turn at its first frame.
+    bool preparePictures(double scale);
+    void dropPictures();
+    void drawBack(cairo_t* cr, double scale, const std::vector<Point>& flap, const AffineTransform& mirror,
+        Point fold, Point edge, double alpha) const;
+
     std::shared_ptr<const Image> turning_;
     std::shared_ptr<const Image> under_;
+    std::shared_ptr<const Image> frontPicture_;
+    std::shared_ptr<const Image> underPicture_;
+    std::shared_ptr<const Image> backPicture_;
     Point corner_;
     Point position_;
     Color paper_ = Color::rgb255(250, 248, 242);

@@ -295,6 +295,10 @@ void PageViewController::beginTurn(std::shared_ptr<ViewController> page, Navigat
         turn->curl->setFold(turn->corner, turn->over);
     }
     container->addSubview(turn->curl);
+    // The curl covers the container with both pages' pictures: the pages
+    // themselves are not drawn under it in every frame of the turn.
+    turn->from->view()->setHidden(true);
+    turn->to->view()->setHidden(true);
     turn_ = std::move(turn);
 }
 
@@ -367,6 +371,8 @@ void PageViewController::endTurn()
     std::unique_ptr<Turn> turn = std::move(turn_);
     turn->ticker.invalidate();
     turn->curl->removeFromSuperview();
+    turn->from->view()->setHidden(false);
+    turn->to->view()->setHidden(false);
     bool completed = turn->falling && turn->completing;
     bool appearing = turn->appearance;
     if (completed) {
