@@ -20,7 +20,6 @@
 #include "storefront/MagezineDetailViewController.h"
 #include "storefront/MainViewController.h"
 
-#include <cstdio>
 
 namespace journey {
 
@@ -91,8 +90,9 @@ void JourneyTest::shot(const std::string& what)
 {
     waitForPictures();
     render();
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", ++shots_);
+    std::string number = std::to_string(++shots_);
+    if (number.size() < 2)
+        number.insert(0, 1, '0');
     keepPng(journey_ + "-" + number + "-" + what);
 }
 
