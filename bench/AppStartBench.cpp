@@ -6,18 +6,26 @@
 // - memory after reading: the resident memory of the app's process (now
 //   and at its highest) after a reader's download and reading: an issue
 //   downloaded from its detail page, opened from the shelf, every page
-//   turned, the contents list, an article opened (goal: under 80 MB).
+//   turned, the contents list, an article opened, switched to night, its
+//   text made larger, a picture in it opened and zoomed (goal: under 80 MB).
 //   build/rel/bench/app_start_bench
 #include "bench/BenchApp.h"
 
 #include "app/AppDelegate.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SyntheticInput.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebDocument.h"
+#include "reader/ArticleDetailViewController.h"
+#include "reader/ImageCropper.h"
 #include "reader/MagContentsViewController.h"
+#include "reader/MyScrollView.h"
 #include "reader/PicPageStackViewController.h"
+#include "reader/TWebView.h"
 #include "store/MagezineDao.h"
 #include "storefront/BookShelfViewCell.h"
 #include "storefront/CustomButton.h"
@@ -26,6 +34,7 @@
 #include "storefront/MagezineDetailViewController.h"
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfView.h"
+#include "storefront/SetFontView.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -54,6 +64,11 @@ constexpr Point kPageStackContents{283, 40};
 constexpr Point kRightTab{280, 64 + 15};
 constexpr int kShelfPage = 3;
 constexpr double kPagesMiddleY = 60 + 210;
+// An article's text, clear of its bars; the top of its pages; the picture
+// viewer's middle.
+constexpr Point kOnTheText{160, 20 + 90};
+constexpr double kArticlePagesTop = 64 + 32;
+constexpr Point kPictureMiddle{160, 20 + 230};
 
 // --- The child roles ---------------------------------------------------------
 
@@ -72,6 +87,104 @@ int firstFrame()
     app.window().displayIfNeeded();
     report("first-frame");
     std::_Exit(0);
+}
+
+[[noreturn]] void fail(const std::string& why)
+{
+    report(why);
+    std::_Exit(1);
+}
+
+template <typename T>
+std::shared_ptr<T> topOf(BenchApp& app)
+{
+    return std::dynamic_pointer_cast<T>(app.app().mainViewNavigation()->topViewController());
+}
+
+// The bars of the article shown (or hidden) by a tap on its text.
+void showBars(BenchApp& app, ArticleDetailViewController& article, bool shown)
+{
+    if (article.isShow() != shown)
+        app.input().tap(kOnTheText);
+    BenchApp::advance(0.5);
+}
+
+// Drags the article's text up until its first picture lies whole in view;
+// its middle in window points.
+std::optional<Point> firstPictureInView(BenchApp& app, ArticleDetailViewController& article)
+{
+    for (int i = 0; i < 12; ++i) {
+        TWebView& web = *article.currentWebView();
+        auto pictures = web.document()->root()->select_all("img");
+        if (pictures.empty())
+            return std::nullopt;
+        platform::Rect frame = platform::WebDocument::frameOf(pictures.front());
+        Point top = web.convertPointToView(web.viewPointFromPage(frame.origin), nullptr);
+        Point middle = web.convertPointToView(web.viewPointFromPage(frame.center()), nullptr);
+        if (top.y >= kArticlePagesTop && middle.y + frame.height() / 2 <= app.window().bounds().height() - 10)
+            return middle;
+        app.input().drag({160, 400}, {160, 250}, 0.4, 10);
+        BenchApp::advance(1.5);
+    }
+    return std::nullopt;
+}
+
+// In the article: night from its bottom bar, a larger size from the size
+// panel's slider, then its first picture opened and zoomed by a pinch.
+void useTheArticle(BenchApp& app)
+{
+    auto article = topOf<ArticleDetailViewController>(app);
+    if (!article)
+        fail("the page opened no article");
+    BenchApp::runUntil([&] {
+        auto web = article->currentWebView();
+        return web && web->document() && !web->isLoading() && web->document()->body() && article->hasReadPictures();
+    });
+    BenchApp::advance(0.1);
+    showBars(app, *article, true);
+    app.input().tap(*article->articleBgBtn());
+    if (article->isSunOrMoon())
+        fail("the article did not turn to night");
+    showBars(app, *article, false);
+    app.window().displayIfNeeded();
+
+    showBars(app, *article, true);
+    app.input().tap(*article->fontBtn());
+    BenchApp::advance(0.5);
+    auto panels = platform::views::all(app.window(), [](platform::View& v) { return dynamic_cast<SetFontView*>(&v) != nullptr; });
+    if (panels.empty())
+        fail("no size panel");
+    const auto& slider = *static_cast<SetFontView*>(panels.front())->mSlider();
+    const Point thumb = slider.convertPointToView(slider.thumbRectForValue(slider.value()).center(), nullptr);
+    const Point far = slider.convertPointToView(slider.thumbRectForValue(slider.maximumValue()).center(), nullptr);
+    app.input().drag(thumb, {thumb.x + (far.x - thumb.x) / 2, thumb.y}, 0.3, 10);
+    BenchApp::advance(0.3);
+    auto confirm = platform::views::allWithText(app.window(), "确定");
+    if (confirm.empty())
+        fail("the size panel has no confirm button");
+    const int before = article->currentWebView()->document()->body()->get_font_size();
+    app.input().tap(*confirm.front());
+    BenchApp::advance(0.5);
+    BenchApp::runUntil([&] { return !article->currentWebView()->isLoading(); });
+    if (article->currentWebView()->document()->body()->get_font_size() <= before)
+        fail("the text did not grow");
+    app.window().displayIfNeeded();
+
+    auto picture = firstPictureInView(app, *article);
+    if (!picture)
+        fail("the article shows no picture");
+    app.input().tap(*picture);
+    BenchApp::runUntil([&] { return topOf<ImageCropper>(app) != nullptr; });
+    BenchApp::advance(1.0);
+    auto viewer = topOf<ImageCropper>(app);
+    if (!viewer)
+        fail("the picture opened no viewer");
+    app.window().displayIfNeeded();
+    app.input().pinch(kPictureMiddle, 60, 150, 0.4, 12);
+    BenchApp::advance(1.0);
+    app.window().displayIfNeeded();
+    if (viewer->page(0)->zoomScale() <= 1.2)
+        fail("the pinch did not zoom the picture");
 }
 
 platform::View* firstCover(MagazineSelectionView& home)
@@ -135,6 +248,7 @@ int afterReading()
     app.tap({160, kPagesMiddleY});
     app.settle();
     app.window().displayIfNeeded();
+    useTheArticle(app);
     report("rss " + std::to_string(bench::residentBytes()) + " " + std::to_string(bench::peakResidentBytes()));
     std::_Exit(0);
 }

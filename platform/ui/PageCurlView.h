@@ -52,14 +52,25 @@ private:
     // The pages on their paper, made for the turn at its first frame.
     bool preparePictures(double scale);
     void dropPictures();
+    static double softScale(double scale);
+    // The fold's shadow on the page uncovered and the flap's on the page turning.
+    void drawShades(cairo_t* cr, double scale, const std::vector<Point>& lifted, const std::vector<Point>& flap,
+        Point fold, Point n, double reach, double alpha);
     void drawBack(cairo_t* cr, double scale, const std::vector<Point>& flap, const AffineTransform& mirror,
-        Point fold, Point edge, double alpha) const;
+        Point fold, Point n, double reach, double alpha);
 
     std::shared_ptr<const Image> turning_;
     std::shared_ptr<const Image> under_;
     std::shared_ptr<const Image> frontPicture_;
     std::shared_ptr<const Image> underPicture_;
     std::shared_ptr<const Image> backPicture_;
+    double pictureScale_ = 0;
+    // The soft layers, kept from frame to frame: the shades, and the back at
+    // half the pixels and at the screen's.
+    using Layer = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+    Layer shadeLayer_{nullptr, cairo_surface_destroy};
+    Layer backLayer_{nullptr, cairo_surface_destroy};
+    Layer backSharpLayer_{nullptr, cairo_surface_destroy};
     Point corner_;
     Point position_;
     Color paper_ = Color::rgb255(250, 248, 242);
