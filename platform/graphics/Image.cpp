@@ -178,6 +178,21 @@ std::map<std::string, std::shared_ptr<Image>>& namedCache()
     return *cache;
 }
 
+// The pattern painted inside the rectangle, at the opacity.
+void paintInRect(cairo_t* cr, cairo_pattern_t* pattern, const Rect& rect, double opacity)
+{
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    if (opacity >= 1)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 std::shared_ptr<Image> Image::named(const std::string& name)
@@ -314,16 +329,7 @@ void Image::drawNine(DrawingContext& context, const Rect& rect0, const EdgeInset
             cairo_matrix_init_scale(&m, scaleX, scaleY);
             cairo_matrix_translate(&m, -x, -y);
             cairo_pattern_set_matrix(pattern, &m);
-            cairo_save(cr);
-            cairo_new_path(cr);
-            cairo_rectangle(cr, x, y, dstW, dstH);
-            cairo_clip(cr);
-            cairo_set_source(cr, pattern);
-            if (opacity >= 1)
-                cairo_paint(cr);
-            else
-                cairo_paint_with_alpha(cr, opacity);
-            cairo_restore(cr);
+            paintInRect(cr, pattern, {x, y, dstW, dstH}, opacity);
             cairo_pattern_destroy(pattern);
             cairo_surface_destroy(part);
         }
@@ -353,16 +359,7 @@ bool Image::drawReduced(cairo_t* cr, const Rect& rect, double opacity) const
     cairo_matrix_init_scale(&m, width / rect.width(), height / rect.height());
     cairo_matrix_translate(&m, -rect.x(), -rect.y());
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
-    cairo_clip(cr);
-    cairo_set_source(cr, pattern);
-    if (opacity >= 1)
-        cairo_paint(cr);
-    else
-        cairo_paint_with_alpha(cr, opacity);
-    cairo_restore(cr);
+    paintInRect(cr, pattern, rect, opacity);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(reduced);
     return true;
