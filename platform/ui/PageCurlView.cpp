@@ -312,23 +312,9 @@ void layOn(cairo_t* cr, cairo_surface_t* layer, const Grid& grid, const Polygon*
     cairo_matrix_init_scale(&m, grid.scale, grid.scale);
     cairo_matrix_translate(&m, -grid.origin.x, -grid.origin.y);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    if (outline) {
-        addPolygon(cr, *outline);
-    } else {
-        Rect r = grid.rect();
-        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
-    }
-    cairo_set_source(cr, pattern);
-    if (alpha >= 1) {
-        cairo_fill(cr);
-    } else {
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, alpha);
-    }
-    cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
+    Rect r = grid.rect();
+    Polygon whole{{r.x(), r.y()}, {r.maxX(), r.y()}, {r.maxX(), r.maxY()}, {r.x(), r.maxY()}};
+    fillPolygon(cr, outline ? *outline : whole, pattern, alpha, true);
 }
 
 }  // namespace
