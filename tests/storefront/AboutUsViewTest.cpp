@@ -69,7 +69,7 @@ TEST_F(AboutUsViewTest, ShowsTheAboutTextWithTheContactDetailsAsLinks)
 {
     Settings::shared().set("about_telephone", "400-610-2580");
     Settings::shared().set("about_email", "service@pelorareader.cn");
-    Settings::shared().set("about_microblog_url", "http://weibo.com/pelorareader");
+    Settings::shared().set("about_microblog_url", "http://microblog.pelorareader.cn/pelorareader");
     launch();
     auto menu = View::create<Menu>();
     auto about = showAbout(menu).lock();
@@ -88,7 +88,7 @@ TEST_F(AboutUsViewTest, ShowsTheAboutTextWithTheContactDetailsAsLinks)
     std::vector<std::string> links;
     for (const auto& link : text->links())
         links.push_back(link.url);
-    EXPECT_THAT(links, ElementsAre("tel:4006102580", "mailto:service@pelorareader.cn", "http://weibo.com/pelorareader"));
+    EXPECT_THAT(links, ElementsAre("tel:4006102580", "mailto:service@pelorareader.cn", "http://microblog.pelorareader.cn/pelorareader"));
 
     // The frame picture stretches only in its middle.
     const auto& frame = about->mImageView();
