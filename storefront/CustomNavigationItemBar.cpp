@@ -109,8 +109,7 @@ void CustomNavigationItemBar::setDetailViewNavigationBar(const std::string& titl
         &CustomNavigationItemBar::backBtnAction, "backBtnAction"));
     left->addSubview(titleLabel({kDetailTitleX, 0, kDetailTitleWidth, kBarHeight}, title));
 
-    auto more = makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, MorePicture, MorePressedPicture,
-        &CustomNavigationItemBar::menuBtnAction, "menuBtnAction");
+    auto more = barButton(MorePicture, MorePressedPicture, &CustomNavigationItemBar::menuBtnAction, "menuBtnAction");
 
     owner.navigationItem().setLeftBarButtonItem(item(left, kDetailItemWidth));
     owner.navigationItem().setRightBarButtonItem(platform::BarButtonItem::withCustomView(more));
@@ -124,8 +123,7 @@ void CustomNavigationItemBar::setSubDetailViewNavigationBar(const std::string& t
 void CustomNavigationItemBar::setBackButtonNavigationBar(const std::string& title)
 {
     auto& owner = navigationBarOwner();
-    auto back = makeBarButton(owner, {0, 0, kButtonSide, kButtonSide}, BackPicture, BackPressedPicture,
-        &CustomNavigationItemBar::backBtnAction, "backBtnAction");
+    auto back = barButton(BackPicture, BackPressedPicture, &CustomNavigationItemBar::backBtnAction, "backBtnAction");
     owner.navigationItem().setLeftBarButtonItem(platform::BarButtonItem::withCustomView(back));
     owner.setTitle(title);
 }

@@ -2,9 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Sandbox.h"
-#include "platform/graphics/Image.h"
-#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -12,6 +10,7 @@
 #include "store/DataRoot.h"
 #include "store/FavouriteDao.h"
 #include "storefront/FavouriteBookCell.h"
+#include "storefront/IndexBackground.h"
 
 #include <map>
 
@@ -32,14 +31,6 @@ CatalogPicModel favouriteEntry(const ArticleRecord& article, const FavouriteSave
     if (!entry.magId)
         entry.magId = std::to_string(favourite.magid);
     return entry;
-}
-
-std::shared_ptr<platform::TableViewCell> loadCell(platform::Responder* owner)
-{
-    if (auto cell = platform::InterfaceFile::loadFirst<FavouriteBookCell>(FavouriteBookCell::InterfaceName, owner,
-            "interface file \"FavouriteBookCell\": its first object is not the cell"))
-        return cell;
-    return platform::View::create<FavouriteBookCell>({0, 0, 320, MyFavouriteBookView::RowHeight});
 }
 
 }  // namespace
@@ -64,9 +55,7 @@ void MyFavouriteBookView::initWithFrame(const Rect& frame)
     }));
     setSeparatorStyle(SeparatorStyle::None);
     setBackgroundView(nullptr);
-    auto path = platform::Bundle::main().pathForResource(BackgroundPicture, "png");
-    if (auto picture = path ? platform::Image::fromFile(*path) : nullptr)
-        setBackgroundColor(platform::Color::patternImage(picture));
+    setBackgroundColor(indexBackgroundColor());
     for (const char* name : {"refreshMyFavorite", "updateFavoriteView"}) {
         observations_.push_back(center.addObserver(name, [weak](const platform::Notification&) {
             if (auto page = weak.lock())
@@ -75,11 +64,8 @@ void MyFavouriteBookView::initWithFrame(const Rect& frame)
     }
 }
 
-void MyFavouriteBookView::refreshMyFavorite()
-{
-    reloadData();
-    getBookFromDao2();
-}
+// Reading the favourites again reloads the rows.
+void MyFavouriteBookView::refreshMyFavorite() { getBookFromDao2(); }
 
 void MyFavouriteBookView::getBookFromDao2()
 {
@@ -135,16 +121,11 @@ int MyFavouriteBookView::tableViewNumberOfRowsInSection(platform::TableView&, in
 std::shared_ptr<platform::TableViewCell> MyFavouriteBookView::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(FavouriteBookCell::ReuseIdentifier);
-    if (!cell) {
-        cell = loadCell(this);
-        cell->setReuseIdentifier(FavouriteBookCell::ReuseIdentifier);
-    }
+    auto cell = platform::dequeueOrLoadCell<FavouriteBookCell>(tableView, FavouriteBookCell::ReuseIdentifier,
+        FavouriteBookCell::InterfaceName, this, {0, 0, 320, RowHeight});
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
-    if (auto* row = dynamic_cast<FavouriteBookCell*>(cell.get())) {
-        bool inRange = indexPath.row >= 0 && indexPath.row < int(arrayAll_.size());
-        row->setNm(inRange ? arrayAll_[static_cast<size_t>(indexPath.row)] : nullptr);
-    }
+    bool inRange = indexPath.row >= 0 && indexPath.row < int(arrayAll_.size());
+    cell->setNm(inRange ? arrayAll_[static_cast<size_t>(indexPath.row)] : nullptr);
     return cell;
 }
 

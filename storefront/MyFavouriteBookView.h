@@ -31,7 +31,6 @@ public:
     static constexpr double RowHeight = 62;
     static constexpr const char* EmptyText = "暂时没有收藏杂志";
     static constexpr const char* ArticleInterface = "ArticleDetailViewController";
-    static constexpr const char* BackgroundPicture = "index_bg";
 
     // The articles of one favourite's issue, the first entry of each article
     // id in list order, and beside each the issue's folder.

@@ -202,9 +202,3 @@ void SearchDetailViewController::push(const std::shared_ptr<platform::ViewContro
     if (navigation)
         navigation->pushViewController(screen, true);
 }
-
-void SearchDetailViewController::backBtnAction(platform::Button&)
-{
-    if (auto navigation = navigationController())
-        navigation->popViewControllerAnimated(true);
-}

@@ -67,8 +67,6 @@ public:
         platform::TableView& tableView, const platform::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(platform::TableView& tableView, const platform::IndexPath& indexPath) override;
 
-    void backBtnAction(platform::Button& sender) override;
-
     const std::string& titleKey() const { return titleKey_; }
     const std::string& keyWord() const { return titleKey_; }
     const std::vector<std::shared_ptr<SubCategoryModel>>& arrayTotal() const { return arrayTotal_; }

@@ -9,7 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceConnections.h"
-#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/InterfaceCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "service/InterfaceCache.h"
@@ -30,15 +30,6 @@ struct FixedRow {
 constexpr FixedRow kFeedbackRow{"意见反馈", "反馈意见"};
 constexpr FixedRow kVersionRow{"版本", "版本号:V2.1.2"};
 constexpr const char* kHeaders[SetViewController::SectionCount] = {"设置", "意见", "版本"};
-
-std::shared_ptr<platform::TableViewCell> loadCell()
-{
-    if (auto cell = platform::InterfaceFile::loadFirst<SetCell>(
-            SetCell::InterfaceName, nullptr, "interface file \"SetCell\": its first object is not the cell"))
-        return cell;
-    // A damaged file still gives a row, without its labels.
-    return platform::View::create<SetCell>({0, 0, 320, SetViewController::RowHeight});
-}
 
 }  // namespace
 
@@ -82,15 +73,10 @@ std::optional<std::string> SetViewController::tableViewTitleForHeaderInSection(p
 std::shared_ptr<platform::TableViewCell> SetViewController::tableViewCellForRowAtIndexPath(
     platform::TableView& tableView, const platform::IndexPath& indexPath)
 {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(CellIdentifier);
-    if (!cell) {
-        cell = loadCell();
-        cell->setReuseIdentifier(CellIdentifier);
-    }
+    // A damaged file still gives a row, without its labels.
+    auto cell = platform::dequeueOrLoadCell<SetCell>(
+        tableView, CellIdentifier, SetCell::InterfaceName, nullptr, {0, 0, 320, RowHeight});
     cell->setAccessoryType(platform::TableViewCell::AccessoryType::None);
-    auto* row = dynamic_cast<SetCell*>(cell.get());
-    if (!row)
-        return cell;
 
     std::string title, intro;
     if (indexPath.section == SettingsSection && indexPath.row >= 0 && indexPath.row < int(arrayAll_.size())) {
@@ -101,16 +87,16 @@ std::shared_ptr<platform::TableViewCell> SetViewController::tableViewCellForRowA
     } else if (indexPath.section == VersionSection) {
         title = kVersionRow.title, intro = kVersionRow.intro;
     }
-    if (row->setClassLable())
-        row->setClassLable()->setText(title);
-    if (row->intrLable())
-        row->intrLable()->setText(intro);
+    if (cell->setClassLable())
+        cell->setClassLable()->setText(title);
+    if (cell->intrLable())
+        cell->intrLable()->setText(intro);
 
     // Only the sound row has a checkbox; a reused cell loses the one it had.
     const bool sound = indexPath.section == SettingsSection && indexPath.row == SoundRow;
     cell->setSelectionStyle(sound ? platform::TableViewCell::SelectionStyle::None
                                   : platform::TableViewCell::SelectionStyle::Blue);
-    if (const auto& checkbox = row->checkbox()) {
+    if (const auto& checkbox = cell->checkbox()) {
         checkbox->setHidden(!sound);
         if (sound) {
             checkbox->setImage(platform::Image::named(CheckboxOffPicture), platform::ControlStateNormal);

@@ -11,22 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-
-namespace {
-
-// The first object of an interface file, of class T, with `owner` as its owner.
-template <class T>
-std::shared_ptr<T> loadPage(const char* name, platform::Responder* owner)
-{
-    auto loaded = platform::InterfaceFile::load(name, owner);
-    auto page = loaded.first<T>();
-    if (!page)
-        std::fprintf(stderr, "page \"%s\": %s\n", name, loaded ? "its first object is not the page" : loaded.error().c_str());
-    return page;
-}
-
-}  // namespace
 
 SubCategoryViewController::SubCategoryViewController(uint32_t categoryId, const std::string& headTitle)
     : categoryId_(categoryId), headTitle_(headTitle)
@@ -76,7 +60,8 @@ void SubCategoryViewController::viewDidLoad()
     if (!DetailScrollView_)
         return;
 
-    subCategoryView_ = loadPage<SubCategoryView>(SubCategoryView::InterfaceName, this);
+    subCategoryView_ = platform::InterfaceFile::loadFirst<SubCategoryView>(
+        SubCategoryView::InterfaceName, this, "page \"SubCategoryView\": its first object is not the page");
     double pageHeight = DetailScrollView_->bounds().height();
     if (subCategoryView_) {
         platform::Rect own = subCategoryView_->frame();
@@ -87,7 +72,8 @@ void SubCategoryViewController::viewDidLoad()
         DetailScrollView_->addSubview(subCategoryView_);
     }
 
-    subCategoryListView_ = loadPage<SubCategoryListView>(SubCategoryListView::InterfaceName, this);
+    subCategoryListView_ = platform::InterfaceFile::loadFirst<SubCategoryListView>(
+        SubCategoryListView::InterfaceName, this, "page \"SubCategoryListView\": its first object is not the page");
     if (subCategoryListView_) {
         subCategoryListView_->setFrame({kTitleListX, 0, subCategoryListView_->frame().width(), pageHeight});
         subCategoryListView_->setListDelegate(weakAs<SubCategoryListViewDelegate>());

@@ -5,6 +5,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SyntheticInput.h"
 #include "platform/ui/TableView.h"
+#include "service/MainCategoryModel.h"
 #include "storefront/MagazineDetailListViewController.h"
 #include "storefront/MagezineDetailViewController.h"
 #include "storefront/SubCategoryListCell.h"
@@ -263,6 +264,27 @@ TEST_F(SubCategoryViewControllerTest, TheRecommendationsStopTurningWhenTheScreen
     advance(3 * SubCategoryView::kAutoAdvancePeriod);
     EXPECT_EQ(carousel->scrollView()->contentOffset(), rest);
     EXPECT_EQ(carousel->currentPage(), 1);
+}
+
+TEST_F(SubCategoryViewControllerTest, ADamagedTitlesFileLeavesTheRecommendationsWorking)
+{
+    addInterfaceFile("SubCategoryListView", R"({"objects": [{"class": "NoSuchList", "frame": [0, 0, 10, 10]}]})");
+    launch();
+    MainCategoryModel model;
+    model.mcategoryid = 1;
+    model.mname = "时尚";
+    mainScreen()->changeViewController(model);
+    advance(0.5);
+    screen_ = top<SubCategoryViewController>();
+    ASSERT_TRUE(screen_);
+    EXPECT_FALSE(screen_->subCategoryListView());
+    const auto& recommends = screen_->subCategoryView();
+    ASSERT_TRUE(recommends);
+    EXPECT_EQ(recommends->superview(), &pages());
+    EXPECT_TRUE(waitFor([&] { return recommends->lunboScrollView() != nullptr; }));
+    // The titles' tab still moves to its empty page.
+    tap(kRightTabX, kStripY);
+    expectPage(1);
 }
 
 }  // namespace
