@@ -479,37 +479,24 @@ void ArticleDetailViewController::slide(const std::shared_ptr<platform::View>& i
         });
 }
 
-void ArticleDetailViewController::view1Left()
+void ArticleDetailViewController::loadAndSlide(bool intoSecond, bool fromRight)
 {
-    initSecondWebView();
-    getArticleArrayForTable(*mSecondWebView_);
+    if (intoSecond)
+        initSecondWebView();
+    else
+        initFirstWebView();
+    getArticleArrayForTable(intoSecond ? *mSecondWebView_ : *mWebView_);
     setArticleDetailViewNavigationBar(articleTitle_);
-    slide(secondView_, firstView_, true);
+    slide(intoSecond ? secondView_ : firstView_, intoSecond ? firstView_ : secondView_, fromRight);
 }
 
-void ArticleDetailViewController::view2Left()
-{
-    initFirstWebView();
-    getArticleArrayForTable(*mWebView_);
-    setArticleDetailViewNavigationBar(articleTitle_);
-    slide(firstView_, secondView_, true);
-}
+void ArticleDetailViewController::view1Left() { loadAndSlide(true, true); }
 
-void ArticleDetailViewController::view1Right()
-{
-    initSecondWebView();
-    getArticleArrayForTable(*mSecondWebView_);
-    setArticleDetailViewNavigationBar(articleTitle_);
-    slide(secondView_, firstView_, false);
-}
+void ArticleDetailViewController::view2Left() { loadAndSlide(false, true); }
 
-void ArticleDetailViewController::view2Right()
-{
-    initFirstWebView();
-    getArticleArrayForTable(*mWebView_);
-    setArticleDetailViewNavigationBar(articleTitle_);
-    slide(firstView_, secondView_, false);
-}
+void ArticleDetailViewController::view1Right() { loadAndSlide(true, false); }
+
+void ArticleDetailViewController::view2Right() { loadAndSlide(false, false); }
 
 void ArticleDetailViewController::pushReadEndView()
 {
@@ -560,16 +547,17 @@ void ArticleDetailViewController::setFontDidFinished(const std::string& size)
 void ArticleDetailViewController::setArticleDetailViewNavigationBar(const std::string& title)
 {
     auto self = sharedAs<ArticleDetailViewController>();
-    auto back = [&](const Rect& frame) {
-        auto button = platform::Button::withType(platform::Button::Type::Custom, frame);
-        button->setImage(picture(BackPicture), platform::ControlStateNormal);
-        button->setImage(picture(BackPressedPicture), platform::ControlStateHighlighted);
-        button->addTarget(self, &ArticleDetailViewController::backBtnMethod, platform::ControlEventTouchUpInside);
-        return button;
+    // The navigation item's back button and the top bar's look and act alike.
+    auto makeBack = [&](platform::Button& button) {
+        button.setImage(picture(BackPicture), platform::ControlStateNormal);
+        button.setImage(picture(BackPressedPicture), platform::ControlStateHighlighted);
+        button.addTarget(self, &ArticleDetailViewController::backBtnMethod, platform::ControlEventTouchUpInside);
     };
     // The navigation item's (its bar stays hidden here).
     auto item = platform::View::create<platform::View>(kNavigationItemFrame);
-    item->addSubview(back(kNavigationBackFrame));
+    auto back = platform::Button::withType(platform::Button::Type::Custom, kNavigationBackFrame);
+    makeBack(*back);
+    item->addSubview(back);
     auto label = platform::View::create<platform::Label>(kNavigationTitleFrame);
     label->setText(title);
     label->setTextColor(platform::Color::whiteColor());
@@ -581,11 +569,8 @@ void ArticleDetailViewController::setArticleDetailViewNavigationBar(const std::s
         topView_->setBackgroundColor(kTopBarColor);
     if (toptitle_)
         toptitle_->setText(title);
-    if (topbtn_) {
-        topbtn_->setImage(picture(BackPicture), platform::ControlStateNormal);
-        topbtn_->setImage(picture(BackPressedPicture), platform::ControlStateHighlighted);
-        topbtn_->addTarget(self, &ArticleDetailViewController::backBtnMethod, platform::ControlEventTouchUpInside);
-    }
+    if (topbtn_)
+        makeBack(*topbtn_);
 }
 
 std::shared_ptr<platform::NavigationController> ArticleDetailViewController::navigation() const

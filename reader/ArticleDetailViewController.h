@@ -248,6 +248,9 @@ private:
     bool firstWebViewTakesCurrent() const;
     void slide(const std::shared_ptr<platform::View>& incoming, const std::shared_ptr<platform::View>& outgoing,
         bool fromRight);
+    // Loads the current article into a fresh web view (the second's or the
+    // first's) and slides its container in over the other.
+    void loadAndSlide(bool intoSecond, bool fromRight);
     void setBarsShown(bool shown);
     void textTapped(platform::TapGestureRecognizer& recognizer);
     void setFavouriteControl(bool favourite);

@@ -20,7 +20,8 @@ void MagContentsViewCell::connectInterface(platform::InterfaceConnections& c)
 void MagContentsViewCell::setSaveModel(std::shared_ptr<FavouriteSaveModel> model)
 {
     saveModel_ = std::move(model);
-    showStar(saveModel_ && FavouriteDao().getTheMagezineWithAid(saveModel_->aid));
+    // By article and issue, as the article view marks it: two issues may use one article id.
+    showStar(saveModel_ && FavouriteDao().getTheMagezineWithAid(saveModel_->aid, saveModel_->magid));
 }
 
 void MagContentsViewCell::showStar(bool favourite)
@@ -48,11 +49,11 @@ void MagContentsViewCell::collectionButton(platform::Button& sender)
         model->subhead = issue ? issue->name : std::nullopt;
         // A star drawn before the article view changed the favourite must
         // not store the article twice.
-        bool stored = favourites.getTheMagezineWithAid(model->aid) ||
+        bool stored = favourites.getTheMagezineWithAid(model->aid, model->magid) ||
             favourites.addMagezineWithMagezinSaveModel(model);
         message = stored ? AddedMessage : AddFailedMessage;
     } else {
-        favourites.deleteMagezineWithAid(model->aid);
+        favourites.deleteMagezineWithAid(model->aid, model->magid);
         message = RemovedMessage;
     }
 

@@ -22,8 +22,6 @@ constexpr double kPanelAlpha = 0.55;
 constexpr double kBorderAlpha = 0.7;
 constexpr double kCornerRadius = 10;
 constexpr double kCloseButtonSize = 35;
-// The close button's fade, as long as the overlay's own.
-constexpr double kFadeSeconds = 0.3;
 
 std::string lower(std::string_view text)
 {
@@ -329,7 +327,7 @@ void MBAuthorizeWebView::viewAnimationHide()
         return;
     hiding_ = true;
     std::weak_ptr<MBAuthorizeWebView> weak = sharedAs<MBAuthorizeWebView>();
-    View::animate(kFadeSeconds, 0, platform::AnimationOptionCurveLinear, [this] { setAlpha(0); }, [weak](bool) {
+    View::animate(FadeSeconds, 0, platform::AnimationOptionCurveLinear, [this] { setAlpha(0); }, [weak](bool) {
         if (auto self = weak.lock())
             self->removeSuperviewFrowWindow();
     });

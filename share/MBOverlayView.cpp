@@ -13,7 +13,6 @@ namespace {
 constexpr double kStartScale = 0.3;
 constexpr double kBounceOutSeconds = 0.2;
 constexpr double kBounceStepSeconds = 0.13;
-constexpr double kFadeSeconds = 0.3;
 
 }  // namespace
 
@@ -120,7 +119,7 @@ void MBOverlayView::settlePanel()
 void MBOverlayView::fadeOut()
 {
     std::weak_ptr<MBOverlayView> weak = sharedAs<MBOverlayView>();
-    View::animate(kFadeSeconds, [this] { setAlpha(0); }, [weak](bool) {
+    View::animate(FadeSeconds, [this] { setAlpha(0); }, [weak](bool) {
         if (auto self = weak.lock())
             self->hideAndCleanUp();
     });

@@ -17,6 +17,8 @@ class Window;
 class MBOverlayView : public platform::View {
 public:
     using Orientation = platform::Device::Orientation;
+    // How long the overlay takes to fade out.
+    static constexpr double FadeSeconds = 0.3;
 
     const std::shared_ptr<platform::View>& panelView() const { return panelView_; }
     Orientation previousOrientation() const { return previousOrientation_; }

@@ -268,21 +268,22 @@ void MBSendView::keyboardWillShow(const platform::Notification&)
     if (isKeyboardShowing_)
         return;
     isKeyboardShowing_ = true;
-    // A tablet's panel leaves room enough for its keyboard.
-    if (platform::Device::userInterfaceIdiom() == platform::Device::Idiom::Pad)
-        return;
-    Rect app = applicationFrame();
-    Layout layout = layoutFor(previousOrientation_, true, app.width(), app.height());
-    View::animate(kKeyboardSeconds, [this, layout] { applyLayout(layout); });
+    followKeyboard();
 }
 
 void MBSendView::keyboardWillHide(const platform::Notification&)
 {
     isKeyboardShowing_ = false;
+    followKeyboard();
+}
+
+void MBSendView::followKeyboard()
+{
+    // A tablet's panel leaves room enough for its keyboard.
     if (platform::Device::userInterfaceIdiom() == platform::Device::Idiom::Pad)
         return;
     Rect app = applicationFrame();
-    Layout layout = layoutFor(previousOrientation_, false, app.width(), app.height());
+    Layout layout = layoutFor(previousOrientation_, isKeyboardShowing_, app.width(), app.height());
     View::animate(kKeyboardSeconds, [this, layout] { applyLayout(layout); });
 }
 

@@ -152,6 +152,8 @@ public:
 
 private:
     void applyLayout(const Layout& layout);
+    // Moves the panel to the layout for the keyboard's new state.
+    void followKeyboard();
     void placeClearImageButton();
     // Tells the delegate a post's outcome, then lets the panel go.
     void postEnded(const std::function<void(MBSendViewDelegate&)>& tell);

@@ -20,13 +20,22 @@ constexpr int kInvalidTokenCode = 21332;
 // The sign-in page's answer when the user refuses the application.
 constexpr int kAccessDeniedCode = 21330;
 
+// The details of an error the service itself answered, or null.
+const nlohmann::json* serviceErrorInfo(const MBError& error)
+{
+    if (error.domain != MicroblogSDKErrorDomain || error.code != MBErrorCodeServiceError || !error.userInfo.is_object())
+        return nullptr;
+    return &error.userInfo;
+}
+
 // "error_code" of a service error, written as a number or as text.
 std::optional<long long> serviceErrorCode(const MBError& error)
 {
-    if (error.domain != MicroblogSDKErrorDomain || error.code != MBErrorCodeServiceError || !error.userInfo.is_object())
+    const nlohmann::json* info = serviceErrorInfo(error);
+    if (!info)
         return std::nullopt;
-    auto member = error.userInfo.find("error_code");
-    if (member == error.userInfo.end())
+    auto member = info->find("error_code");
+    if (member == info->end())
         return std::nullopt;
     if (member->is_number_integer())
         return member->get<long long>();
@@ -152,10 +161,11 @@ bool MicroblogAdapter::isSignInRefused(const MBError& error)
 {
     if (serviceErrorCode(error) == kAccessDeniedCode)
         return true;
-    if (error.domain != MicroblogSDKErrorDomain || error.code != MBErrorCodeServiceError || !error.userInfo.is_object())
+    const nlohmann::json* info = serviceErrorInfo(error);
+    if (!info)
         return false;
-    auto reason = error.userInfo.find("error");
-    return reason != error.userInfo.end() && reason->is_string() && *reason == "access_denied";
+    auto reason = info->find("error");
+    return reason != info->end() && reason->is_string() && *reason == "access_denied";
 }
 
 bool MicroblogAdapter::isSignInRejected(const MBError& error)

@@ -213,6 +213,27 @@ TEST_F(MagContentsTest, TheStarAddsAndRemovesTheFavourite)
     EXPECT_EQ(star(1)->tag(), MagContentsViewCell::StarTagNotFavourite);
 }
 
+TEST_F(MagContentsTest, TheStarLeavesAnotherIssuesArticleOfTheSameIdAlone)
+{
+    writeSampleIssue();
+    constexpr uint32_t kOtherIssue = 42;
+    auto other = std::make_shared<FavouriteSaveModel>();
+    other->aid = 412;
+    other->title = "别期的文章";
+    other->magid = kOtherIssue;
+    ASSERT_TRUE(FavouriteDao().addMagezineWithMagezinSaveModel(other));
+
+    auto contents = open();
+    EXPECT_EQ(cell(*contents, 1).buttonStar()->tag(), MagContentsViewCell::StarTagNotFavourite);
+    EXPECT_EQ(tapStar(1), "收藏成功！");
+    ASSERT_TRUE(FavouriteDao().getTheMagezineWithAid(412, kIssue));
+    EXPECT_EQ(tapStar(1), "取消收藏！");
+    EXPECT_FALSE(FavouriteDao().getTheMagezineWithAid(412, kIssue));
+    auto kept = FavouriteDao().getTheMagezineWithAid(412, kOtherIssue);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->title, "别期的文章");
+}
+
 TEST_F(MagContentsTest, AFavouriteOfAnIssueNotOnTheShelfHasNoSubtitle)
 {
     writeSampleIssue();
