@@ -35,6 +35,7 @@
 #include "storefront/MainViewController.h"
 #include "storefront/MyBookShelfView.h"
 #include "storefront/SetFontView.h"
+#include "tests/support/AppDriving.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <benchmark/benchmark.h>
@@ -109,26 +110,6 @@ void showBars(BenchApp& app, ArticleDetailViewController& article, bool shown)
     BenchApp::advance(0.5);
 }
 
-// Drags the article's text up until its first picture lies whole in view;
-// its middle in window points.
-std::optional<Point> firstPictureInView(BenchApp& app, ArticleDetailViewController& article)
-{
-    for (int i = 0; i < 12; ++i) {
-        TWebView& web = *article.currentWebView();
-        auto pictures = web.document()->root()->select_all("img");
-        if (pictures.empty())
-            return std::nullopt;
-        platform::Rect frame = platform::WebDocument::frameOf(pictures.front());
-        Point top = web.convertPointToView(web.viewPointFromPage(frame.origin), nullptr);
-        Point middle = web.convertPointToView(web.viewPointFromPage(frame.center()), nullptr);
-        if (top.y >= kArticlePagesTop && middle.y + frame.height() / 2 <= app.window().bounds().height() - 10)
-            return middle;
-        app.input().drag({160, 400}, {160, 250}, 0.4, 10);
-        BenchApp::advance(1.5);
-    }
-    return std::nullopt;
-}
-
 // In the article: night from its bottom bar, a larger size from the size
 // panel's slider, then its first picture opened and zoomed by a pinch.
 void useTheArticle(BenchApp& app)
@@ -136,10 +117,7 @@ void useTheArticle(BenchApp& app)
     auto article = topOf<ArticleDetailViewController>(app);
     if (!article)
         fail("the page opened no article");
-    BenchApp::runUntil([&] {
-        auto web = article->currentWebView();
-        return web && web->document() && !web->isLoading() && web->document()->body() && article->hasReadPictures();
-    });
+    BenchApp::runUntil([&] { return appdriving::articlePageReady(*article); });
     BenchApp::advance(0.1);
     showBars(app, *article, true);
     app.input().tap(*article->articleBgBtn());
@@ -170,7 +148,7 @@ void useTheArticle(BenchApp& app)
         fail("the text did not grow");
     app.window().displayIfNeeded();
 
-    auto picture = firstPictureInView(app, *article);
+    auto picture = appdriving::dragToFirstPicture(*article, app.input(), app.window(), kArticlePagesTop);
     if (!picture)
         fail("the article shows no picture");
     app.input().tap(*picture);

@@ -9,13 +9,13 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
-#include "platform/media/RemoteImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SyntheticInput.h"
 #include "platform/ui/Window.h"
 #include "service/InterfaceCache.h"
 #include "service/MySingleton.h"
 #include "storefront/MainViewController.h"
+#include "tests/support/AppDriving.h"
 #include "tools/catalogue-server/CatalogueServer.h"
 
 #include <cstdio>
@@ -39,14 +39,6 @@ long statusField(const char* name)
         if (line.rfind(prefix, 0) == 0)
             return std::atol(line.c_str() + prefix.size()) * 1024;
     return 0;
-}
-
-bool picturesLoading(platform::View& root)
-{
-    return !platform::views::all(root, [](platform::View& view) {
-        auto* image = dynamic_cast<platform::RemoteImageView*>(&view);
-        return image && image->isLoading() && platform::views::isVisible(*image);
-    }).empty();
 }
 
 }  // namespace
@@ -135,7 +127,7 @@ void BenchApp::settle()
 {
     platform::RunLoop::main().runFor(0.3);
     window().layoutTree();
-    runUntil([&] { return !picturesLoading(window()); }, 10);
+    runUntil([&] { return !appdriving::picturesLoading(window()); }, 10);
     advance(0.05);
 }
 

@@ -44,6 +44,7 @@
 #include "storefront/MyBookShelfView.h"
 #include "storefront/MyFavouriteBookView.h"
 #include "tests/journeys/JourneyTest.h"
+#include "tests/support/AppDriving.h"
 #include "tests/storefront/ShelfTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,10 +114,7 @@ protected:
     // The article's page is loaded whole, its pictures read.
     void waitForPage(ArticleDetailViewController& article)
     {
-        ASSERT_TRUE(waitFor([&] {
-            auto web = article.currentWebView();
-            return web && web->document() && !web->isLoading() && web->document()->body() && article.hasReadPictures();
-        })) << "the article's page did not load";
+        ASSERT_TRUE(waitFor([&] { return appdriving::articlePageReady(article); })) << "the article's page did not load";
         advance(0.1);
     }
     static uint32_t bodyColor(const ArticleDetailViewController& article)
@@ -147,24 +145,6 @@ protected:
     {
         auto found = platform::views::all(window(), [](View& v) { return dynamic_cast<SetFontView*>(&v) != nullptr; });
         return found.empty() ? nullptr : static_cast<SetFontView*>(found.front());
-    }
-    // Drags the text up until its first picture lies whole in view; its middle in window points.
-    std::optional<Point> scrollToFirstPicture(ArticleDetailViewController& article)
-    {
-        for (int i = 0; i < 12; ++i) {
-            TWebView& web = *article.currentWebView();
-            auto pictures = web.document()->root()->select_all("img");
-            if (pictures.empty())
-                return std::nullopt;
-            platform::Rect frame = platform::WebDocument::frameOf(pictures.front());
-            Point top = web.convertPointToView(web.viewPointFromPage(frame.origin), nullptr);
-            Point middle = web.convertPointToView(web.viewPointFromPage(frame.center()), nullptr);
-            if (top.y >= kPagesTop && middle.y + frame.height() / 2 <= window().bounds().height() - 10)
-                return middle;
-            input().drag({160, 400}, {160, 250}, 0.4, 10);
-            advance(1.5);
-        }
-        return std::nullopt;
     }
 
     testsupport::TempDir albumFolder_;
@@ -348,7 +328,7 @@ TEST_F(DownloadAndReadJourney, DownloadAndRead)
 
     // A picture in the text opens the viewer; a pinch zooms it; it is saved to the album.
     ASSERT_FALSE(article->articleArray().empty());
-    auto at = scrollToFirstPicture(*article);
+    auto at = appdriving::dragToFirstPicture(*article, input(), window(), kPagesTop);
     ASSERT_TRUE(at);
     shot("article-picture-in-text");
     touch(*at);

@@ -2,7 +2,6 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Dispatch.h"
-#include "platform/media/RemoteImageView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -19,6 +18,7 @@
 #include "storefront/MagazineSelectionView.h"
 #include "storefront/MagezineDetailViewController.h"
 #include "storefront/MainViewController.h"
+#include "tests/support/AppDriving.h"
 
 
 namespace journey {
@@ -30,14 +30,6 @@ namespace {
 
 // The launch picture waits 2 s + 2 s and slides for 0.7 s.
 constexpr double kLaunchPictureGone = 4.8;
-
-bool loadingInView(View& root)
-{
-    return !platform::views::all(root, [](View& view) {
-        auto* image = dynamic_cast<platform::RemoteImageView*>(&view);
-        return image && image->isLoading() && platform::views::isVisible(*image);
-    }).empty();
-}
 
 }  // namespace
 
@@ -82,7 +74,7 @@ void JourneyTest::waitForLaunchPictureToGo()
 
 void JourneyTest::waitForPictures(double seconds)
 {
-    waitFor([&] { return !loadingInView(window()); }, seconds);
+    waitFor([&] { return !appdriving::picturesLoading(window()); }, seconds);
     advance(0.05);
 }
 
