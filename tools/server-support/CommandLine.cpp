@@ -1,15 +1,19 @@
 #include "tools/server-support/CommandLine.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
 namespace testserver {
 
+// Every option's value fits an int, whatever it is turned into.
+constexpr double kLargest = 2147483647;
+
 bool parseNumber(const char* text, double& out)
 {
     char* end = nullptr;
     out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text && out >= 0;
+    return end && *end == '\0' && end != text && std::isfinite(out) && out >= 0 && out <= kLargest;
 }
 
 CommandLine::CommandLine(int argc, char** argv, std::string program, const char* usage)

@@ -4,7 +4,7 @@
 
 namespace testserver {
 
-// True when `text` is a whole number or decimal, not negative; `out` has it.
+// True when `text` is a whole number or decimal from 0 to 2147483647; `out` has it.
 bool parseNumber(const char* text, double& out);
 
 // Walks a server program's options. A value that is missing or not a

@@ -15,7 +15,7 @@ TEST(CommandLineTest, ANumberIsWholeAndNotBelowZero)
         double value;
     } cases[] = {
         {"0", true, 0}, {"8080", true, 8080}, {"2.5", true, 2.5},
-        {"", false, 0}, {"-1", false, 0}, {"12abc", false, 0}, {"abc", false, 0}, {"nan", false, 0},
+        {"", false, 0}, {"-1", false, 0}, {"12abc", false, 0}, {"abc", false, 0}, {"nan", false, 0}, {"inf", false, 0}, {"1e300", false, 0}, {"2147483647", true, 2147483647},
     };
     for (const auto& c : cases) {
         double out = -7;
