@@ -1,8 +1,5 @@
 #include "platform/net/HttpTypes.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include <strings.h>
 
 namespace platform {
@@ -18,22 +15,27 @@ std::optional<std::string> findHeaderIgnoringCase(const HeaderMap& headers, cons
     return std::nullopt;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 bool redirectDropsTls(const std::string& url, const std::string& location)
 {
-    auto startsWith = [](const std::string& text, size_t from, const char* prefix) {
-        size_t length = std::strlen(prefix);
-        return text.size() - std::min(from, text.size()) >= length
-            && ::strncasecmp(text.c_str() + from, prefix, length) == 0;
-    };
     size_t start = location.find_first_not_of(" \t");
-    if (start == std::string::npos || !startsWith(url, 0, "https:"))
+    if (start == std::string::npos || !startsWithIgnoringCase(url, "https:"))
         return false;
     // A relative or scheme-relative address keeps the scheme.
     size_t colon = location.find(':', start);
     size_t slash = location.find('/', start);
     if (colon == std::string::npos || (slash != std::string::npos && slash < colon))
         return false;
-    return !startsWith(location, start, "https:");
+    return !startsWithIgnoringCase(std::string_view(location).substr(start), "https:");
 }
 
 }  // namespace platform

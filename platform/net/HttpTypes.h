@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,6 +17,10 @@ namespace platform {
 using HeaderMap = std::map<std::string, std::string>;
 
 std::optional<std::string> findHeaderIgnoringCase(const HeaderMap& headers, const std::string& name);
+
+// ASCII letters compared without their case, as header names and schemes are.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Whether following `location` (a redirect's Location, absolute or
 // relative) from `url` would take an https call off https, to plain http

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,16 +28,6 @@ constexpr long kDownloadBufferSize = 256 * 1024;
 constexpr float kProgressStep = 0.01f;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr const char* kStoredStatusHeader = "X-Cache-Response-Status-Code";
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 std::string_view trim(std::string_view text)
 {

@@ -124,49 +124,50 @@ std::optional<std::vector<double>> numbers(const json& v, size_t count)
     return out;
 }
 
+// The same for a value that must be `count` numbers: none marks it as not of its kind.
+std::optional<std::vector<double>> requiredNumbers(const InterfaceValue& value, const json& v, size_t count)
+{
+    auto n = numbers(v, count);
+    if (!n)
+        value.fail("expected " + std::to_string(count) + " numbers for " + value.name());
+    return n;
+}
+
 }  // namespace
 
 template <>
 std::optional<Rect> InterfaceValue::get<Rect>() const
 {
-    auto n = numbers(of(node_), 4);
-    if (!n) {
-        fail("expected 4 numbers for " + name_);
+    auto n = requiredNumbers(*this, of(node_), 4);
+    if (!n)
         return std::nullopt;
-    }
     return Rect{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
 }
 
 template <>
 std::optional<Size> InterfaceValue::get<Size>() const
 {
-    auto n = numbers(of(node_), 2);
-    if (!n) {
-        fail("expected 2 numbers for " + name_);
+    auto n = requiredNumbers(*this, of(node_), 2);
+    if (!n)
         return std::nullopt;
-    }
     return Size{(*n)[0], (*n)[1]};
 }
 
 template <>
 std::optional<Point> InterfaceValue::get<Point>() const
 {
-    auto n = numbers(of(node_), 2);
-    if (!n) {
-        fail("expected 2 numbers for " + name_);
+    auto n = requiredNumbers(*this, of(node_), 2);
+    if (!n)
         return std::nullopt;
-    }
     return Point{(*n)[0], (*n)[1]};
 }
 
 template <>
 std::optional<EdgeInsets> InterfaceValue::get<EdgeInsets>() const
 {
-    auto n = numbers(of(node_), 4);
-    if (!n) {
-        fail("expected 4 numbers for " + name_);
+    auto n = requiredNumbers(*this, of(node_), 4);
+    if (!n)
         return std::nullopt;
-    }
     return EdgeInsets{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
 }
 
