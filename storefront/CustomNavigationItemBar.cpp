@@ -1,5 +1,6 @@
 #include "storefront/CustomNavigationItemBar.h"
 
+#include "app/AppDelegate.h"
 #include "platform/core/Device.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -77,6 +78,15 @@ std::shared_ptr<platform::BarButtonItem> item(std::shared_ptr<platform::View> vi
 platform::ViewController& CustomNavigationItemBar::navigationBarOwner()
 {
     return dynamic_cast<platform::ViewController&>(*this);
+}
+
+void CustomNavigationItemBar::pushScreen(const std::shared_ptr<platform::ViewController>& screen)
+{
+    auto navigation = navigationBarOwner().navigationController();
+    if (!navigation)
+        navigation = AppDelegate::mainNavigation();
+    if (navigation)
+        navigation->pushViewController(screen, true);
 }
 
 std::shared_ptr<Button> CustomNavigationItemBar::barButton(

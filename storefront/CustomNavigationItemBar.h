@@ -56,6 +56,9 @@ public:
 protected:
     // The view controller this is mixed into.
     platform::ViewController& navigationBarOwner();
+    // Pushes `screen`, animated, on this screen's own navigation, or on the
+    // app's when this screen is on none; nothing when there is neither.
+    void pushScreen(const std::shared_ptr<platform::ViewController>& screen);
     // A 44 x 44 custom bar button with its normal and pressed pictures whose
     // touch-up calls `operation` on this screen (`name` names the action), for
     // screens that fill their bar themselves.

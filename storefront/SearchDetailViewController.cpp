@@ -1,6 +1,5 @@
 #include "storefront/SearchDetailViewController.h"
 
-#include "app/AppDelegate.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -190,15 +189,6 @@ void SearchDetailViewController::tableViewDidSelectRowAtIndexPath(
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= arrayTotal_.size())
         return;
     const auto& title = arrayTotal_[static_cast<size_t>(indexPath.row)];
-    push(platform::ViewController::create<MagazineDetailListViewController>(
+    pushScreen(platform::ViewController::create<MagazineDetailListViewController>(
         MagazineDetailListViewController::InterfaceName, title->scategoryId, title->sname.value_or("")));
-}
-
-void SearchDetailViewController::push(const std::shared_ptr<platform::ViewController>& screen)
-{
-    auto navigation = navigationController();
-    if (!navigation)
-        navigation = AppDelegate::mainNavigation();
-    if (navigation)
-        navigation->pushViewController(screen, true);
 }

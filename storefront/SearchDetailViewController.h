@@ -86,7 +86,6 @@ public:
 
 private:
     void requestPage();
-    void push(const std::shared_ptr<platform::ViewController>& screen);
 
     std::string titleKey_;
     std::vector<std::shared_ptr<SubCategoryModel>> arrayTotal_;

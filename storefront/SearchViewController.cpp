@@ -1,6 +1,5 @@
 #include "storefront/SearchViewController.h"
 
-#include "app/AppDelegate.h"
 #include "platform/core/StringTrimming.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -160,13 +159,7 @@ void SearchViewController::btnAction(platform::Button& sender)
 
 void SearchViewController::pushResultsOf(const std::string& keyWord)
 {
-    auto navigation = navigationController();
-    if (!navigation)
-        navigation = AppDelegate::mainNavigation();
-    if (navigation)
-        navigation->pushViewController(
-            platform::ViewController::create<SearchDetailViewController>(SearchDetailViewController::InterfaceName, keyWord),
-            true);
+    pushScreen(platform::ViewController::create<SearchDetailViewController>(SearchDetailViewController::InterfaceName, keyWord));
 }
 
 void SearchViewController::viewTapped(platform::TapGestureRecognizer&)

@@ -1,6 +1,5 @@
 #include "storefront/SubCategoryViewController.h"
 
-#include "app/AppDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceConnections.h"
 #include "platform/ui/InterfaceFile.h"
@@ -141,20 +140,11 @@ void SubCategoryViewController::scrollViewDidEndDragging(platform::ScrollView& s
 void SubCategoryViewController::changViewControllerToMagazineDetailListViewControllerWithMagID(
     uint32_t magID, const std::string& magName)
 {
-    push(platform::ViewController::create<MagazineDetailListViewController>(
+    pushScreen(platform::ViewController::create<MagazineDetailListViewController>(
         "MagazineDetailListViewController", magID, magName));
 }
 
 void SubCategoryViewController::changeViewControllerWithMagID(uint32_t magID)
 {
-    push(platform::ViewController::create<MagezineDetailViewController>("MagezineDetailViewController", magID));
-}
-
-void SubCategoryViewController::push(const std::shared_ptr<platform::ViewController>& screen)
-{
-    auto navigation = navigationController();
-    if (!navigation)
-        navigation = AppDelegate::mainNavigation();
-    if (navigation)
-        navigation->pushViewController(screen, true);
+    pushScreen(platform::ViewController::create<MagezineDetailViewController>("MagezineDetailViewController", magID));
 }

@@ -69,7 +69,6 @@ private:
     void selectTab(int page);
     // The pages or the strip came to rest: the other follows.
     void cameToRest(platform::ScrollView& scrollView);
-    void push(const std::shared_ptr<platform::ViewController>& screen);
 
     uint32_t categoryId_{};
     std::string headTitle_;
